@@ -1,0 +1,48 @@
+# The two commands: `make demo` and `make test`. Each installs what the build needs on a fresh
+# Debian machine, configures, builds and runs.
+
+DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
+                   libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
+                   xauth xvfb
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+PRESET ?= default
+BUILD := build/$(PRESET)
+
+.PHONY: all deps configure build test demo asan-test bench clean format
+
+all: build
+
+deps:
+	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+asan-test:
+	$(MAKE) test PRESET=asan
+
+demo: build
+	./scripts/demo.sh $(BUILD)
+
+bench: build
+	./scripts/bench.sh $(BUILD)
+
+format:
+	git ls-files '*.cc' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

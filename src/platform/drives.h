@@ -1,0 +1,59 @@
+// The drive map: which host folder stands for each drive, and Windows paths resolved on it.
+//
+// A drive-map folder holds one entry per drive (`c`, `d`, ... a folder or a symlink to one), which
+// is that drive's root, and optionally `drives.ini` with per-drive `free`, `ready` and `protected`.
+// Paths: "X:\a\b" on drive X; "\a\b" on the current drive; "a\b" in the current directory; "X:a" in
+// drive X's own current directory. '/' separates too, repeated separators count once, "." is
+// dropped, ".." at a root stays there: no path ever leaves its drive's root. Names match existing
+// ones case-insensitively (code page 1252 letters, umlauts included); new names keep their case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kolva {
+
+struct DriveProps {
+  bool exists = false;
+  bool ready = true;
+  bool writeProtected = false;
+  bool freeSet = false;           // `free =` given in drives.ini
+  std::int64_t freeBytes = 0;     // the reported free space now (when freeSet)
+  std::string root;               // host folder of the drive's root, no trailing slash
+};
+
+// Loads the drive map from dir (reads drives.ini, starts every drive's current directory at its
+// root, current drive C). Returns false with a reason when dir cannot be used.
+bool LoadDriveMap(const std::string& dir, std::string* error);
+// The folder chosen by --drives, KOLVA_DRIVES or the default under XDG_DATA_HOME (created on first
+// use with an empty c/ and a symlink z -> /).
+std::string DefaultDriveMapDir();
+const std::string& DriveMapDir();
+
+// Makes the host's current directory the program's current directory, on the drive whose root
+// holds it (the deepest root wins). False when it lies outside every drive root.
+bool AdoptHostCurrentDir();
+
+// Properties of a drive ('C'..'Z', either case); exists false when the map has no entry.
+const DriveProps& Drive(char letter);
+char CurrentDrive();
+
+struct ResolvedPath {
+  char drive = 0;          // upper-case drive letter
+  std::string winPath;     // normalised "X:\A\b" with the case found on disk where it exists
+  std::string hostPath;    // host path (UTF-8)
+  bool parentExists = false;  // every folder on the way exists
+  bool exists = false;        // the entry itself exists
+};
+
+// Resolves a Windows path (code page 1252). Fails with 3 for a path on a drive that does not exist
+// (or an empty path), 21 for a drive not ready; otherwise 0.
+int ResolvePath(std::string_view path, ResolvedPath& out);
+
+// Free-space accounting of a drive: bytes added to (positive) or removed from (negative) files.
+// Returns false when an addition would pass the drive's free space (nothing is booked then).
+bool BookSpace(char drive, std::int64_t bytes);
+
+}  // namespace kolva

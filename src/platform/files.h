@@ -1,0 +1,89 @@
+// Record and byte-stream files with the original run-time library's semantics.
+//
+// A File is what the program's code calls a file variable: closed, or open on one host file with a
+// record length. Positions and sizes are counted in records of that length; a byte stream is a file
+// with record length 1. All paths are Windows paths (see drives.h) in code page 1252.
+//
+// Result codes (left pending, see io_result.h):
+//   open of a missing file 2, through a missing folder 3, of a folder or a read-only file for
+//   writing 5, on a write-protected drive for writing 19, on a drive not ready 21, refused by
+//   another process's flock 32 (shared lock: refuses opens for writing; exclusive: every open);
+//   read of a record past the end 100; short write (disk full, drive's free space exhausted) 101;
+//   any operation on a closed file 103; write to a file opened read-only 5; read on a file
+//   opened write-only 103.
+// The program opens files sharing them fully and never locks anyone out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kolva {
+
+// Program-wide open mode for opening existing files: 0 read-only, 1 write-only, 2 read and write
+// (the default). Creating a file ignores it and opens read and write.
+void SetOpenMode(int mode);
+int GetOpenMode();
+
+struct File {
+  int fd = -1;                // host descriptor; -1 when closed
+  std::uint32_t recLen = 0;   // record length in bytes (1 for a byte stream)
+  bool canRead = false;
+  bool canWrite = false;
+  std::int64_t pos = 0;       // current position in bytes
+  std::int64_t size = 0;      // file size in bytes as this handle knows it
+  char drive = 0;             // drive letter 'C'..'Z' for free-space accounting
+  std::string path;           // Windows path as resolved (for fault patterns and reports)
+
+  bool isOpen() const { return fd >= 0; }
+};
+
+// Reset: open an existing file with the program-wide open mode. On failure the file stays closed.
+// Opening a file that is open closes it first.
+void FileOpen(File& f, std::string_view path, std::uint32_t recLen);
+// Rewrite: create the file, or truncate an existing one to 0 bytes; opened read and write.
+void FileCreate(File& f, std::string_view path, std::uint32_t recLen);
+// Positions at record n. Past the end is no error; negative n gives 131 (negative seek).
+void FileSeek(File& f, std::int64_t n);
+// Reads one record at the current position and advances. A short or missing record gives 100;
+// the bytes that were there are in rec, the rest of rec unchanged.
+void FileRead(File& f, void* rec);
+// Writes one record at the current position and advances. A short write gives 101.
+void FileWrite(File& f, const void* rec);
+// Reads up to count records. With done given, a short read is no error and *done is the number of
+// whole records read; without it, a short read gives 100.
+void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done = nullptr);
+// Writes count records. With done given, *done is the number of whole records written and a short
+// write is no error; without it, a short write gives 101.
+void FileBlockWrite(File& f, const void* buf, std::int64_t count, std::int64_t* done = nullptr);
+// Size in whole records (the host size divided by the record length, rounded down).
+std::int64_t FileSize(File& f);
+// Current position in records.
+std::int64_t FilePos(File& f);
+// True when the position is at or past the end of the file.
+bool FileEof(File& f);
+// Cuts the file at the current position.
+void FileTruncate(File& f);
+// Closes the file. Closing a closed file gives 103.
+void FileClose(File& f);
+
+// Folders and names.
+void MakeDir(std::string_view path);        // 5 when it exists already, 3 for a missing parent
+void RemoveDir(std::string_view path);
+void ChangeDir(std::string_view path);      // sets the drive's current directory and the current drive
+std::string CurrentDir();                   // "C:\WKOLVAD", "D:\" at a root
+std::string CurrentDirOf(char drive);       // the current directory kept for that drive
+bool FileExists(std::string_view path);     // a plain file (not a folder) exists
+bool DirectoryExists(std::string_view path);
+void EraseFile(std::string_view path);      // delete a plain file
+void RenameFile(std::string_view from, std::string_view to);
+
+// Free bytes of a drive: 0 the current drive, 1 A:, 3 C:, ...; -1 when the drive is not there or
+// not ready. The drive map's `free` setting, less what the program added, plus what it removed.
+std::int64_t DiskFree(int drive);
+
+// SetErrorMode of the original platform: critical errors never show a box here; kept so the call
+// sites read as the system does. Returns the previous mode.
+unsigned SetErrorMode(unsigned mode);
+
+}  // namespace kolva

@@ -1,0 +1,23 @@
+// Named mutexes: lock files in the mutex folder, held by an exclusive flock for the process's life.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kolva {
+
+constexpr std::uint32_t kErrorAlreadyExists = 183;
+
+// The folder from --mutex-dir, KOLVA_MUTEX_DIR or ${XDG_RUNTIME_DIR:-/tmp}/kolva-mutex-UID.
+void SetMutexDir(const std::string& dir);
+std::string MutexDir();
+
+// CreateMutexA with initial ownership: returns a handle (> 0), or 0 when the lock file cannot be
+// made. LastError() then gives 183 when another process holds any flock on that name's file, else 0
+// or the failure. The lock file is opened close-on-exec and never deleted.
+int CreateNamedMutex(std::string_view name);
+std::uint32_t LastError();
+void CloseNamedMutex(int handle);
+
+}  // namespace kolva
