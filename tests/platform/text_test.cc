@@ -77,3 +77,19 @@ TEST(Cp1252, UpperCaseCoversUmlauts) {
 
 }  // namespace
 }  // namespace kolva
+
+#include "platform/cp1252_literal.h"
+
+namespace kolva {
+namespace {
+
+TEST(Cp1252Literal, ConvertsAtCompileTime) {
+  constexpr std::string_view t = "Ungültige Laufwerkbezeichnung"_cp;
+  static_assert(t.size() == 29);
+  EXPECT_EQ(t, "Ung\xFC" "ltige Laufwerkbezeichnung");
+  EXPECT_EQ("€ß"_cp, "\x80\xDF");
+  EXPECT_EQ(""_cp, "");
+}
+
+}  // namespace
+}  // namespace kolva
