@@ -1,0 +1,36 @@
+// The master record: the product's single record of installation-wide settings and state.
+//
+// File "\WKOLVAD\MIT\stamm.dat": fixed records of 3024 bytes, no header; only record 0 is used and it
+// is always read and written whole, so every byte this system does not know keeps its value.
+// Little-endian, unaligned. Fields known here:
+//
+//   OFFSET  SIZE  FIELD
+//   16      1     LastErrorKind      1 member file, 2 file I/O at a location, 4 internal stop, 8 bank file
+//   19      2     LastErrorCode      result code of the last fatal report (unsigned)
+//   31      1     set to 0 by conversion step 1
+//   32      1     set to 1 by conversion step 1
+//   127     2     set to 0 by conversion step 1
+//   129     1     set to 3 by conversion step 4
+//   1123    1+4   DataVersion        length byte and characters ("4.71"); byte 1128 is never touched
+//   1129    1     SignalsOn          nonzero: acoustic signals are played
+//   1617    4     LastErrorLocation  location code of the last fatal report (signed)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kolva {
+
+constexpr std::size_t kMasterRecordSize = 3024;
+constexpr std::size_t kLastErrorKindOffset = 16;
+constexpr std::size_t kLastErrorCodeOffset = 19;
+constexpr std::size_t kDataVersionOffset = 1123;
+constexpr std::size_t kSignalsOnOffset = 1129;
+constexpr std::size_t kLastErrorLocationOffset = 1617;
+constexpr std::string_view kMasterFilePath = "\\WKOLVAD\\MIT\\stamm.dat";
+
+// The in-memory copy of record 0; zero bytes until it is read.
+extern std::array<std::uint8_t, kMasterRecordSize> MasterRecord;
+
+}  // namespace kolva
