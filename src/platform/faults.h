@@ -1,4 +1,12 @@
 // Fault injection: --fault KIND[@PATTERN]:N:CODE makes the N-th matching file operation fail.
+//
+// KIND is open, create, read, write, seek, close, mkdir, delete, find or any; PATTERN a
+// case-insensitive glob (* and ?, separators included) over the operation's Windows path as
+// resolved ("C:\WKOLVAD\MIT\mitdat.dat"), every path when left out; N counts from 1 over the
+// whole run; CODE is the result code the operation leaves (1..65535). The failing operation touches
+// nothing. Which calls count as which kind: FileRead/FileBlockRead read, FileWrite/FileBlockWrite/
+// FileTruncate write, EraseFile/RemoveDir/RenameFile delete, FindFirst find; FileSize, FilePos,
+// FileEof and the existence tests never fail.
 #pragma once
 
 #include <string>
@@ -15,6 +23,15 @@ void ClearFaults();
 // Called by each file operation before it touches anything: counts the operation against every
 // rule of its kind (and of `any`) whose pattern matches the Windows path case-insensitively, and
 // returns the code of the rule whose count reaches N, else 0. Costs one branch when no rule is set.
-int InjectedFault(FileOp op, std::string_view winPath);
+inline int InjectedFault(FileOp op, std::string_view winPath);
+
+namespace faults_detail {
+extern bool g_anyRule;  // true once a rule is set
+int Count(FileOp op, std::string_view winPath);
+}  // namespace faults_detail
+
+inline int InjectedFault(FileOp op, std::string_view winPath) {
+  return faults_detail::g_anyRule ? faults_detail::Count(op, winPath) : 0;
+}
 
 }  // namespace kolva

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/drives.h"
+
 namespace kolva {
 
 // Program-wide open mode for opening existing files: 0 read-only, 1 write-only, 2 read and write
@@ -26,14 +28,14 @@ void SetOpenMode(int mode);
 int GetOpenMode();
 
 struct File {
-  int fd = -1;                // host descriptor; -1 when closed
-  std::uint32_t recLen = 0;   // record length in bytes (1 for a byte stream)
+  int fd = -1;               // host descriptor; -1 when closed
+  std::uint32_t recLen = 0;  // record length in bytes (1 for a byte stream)
   bool canRead = false;
   bool canWrite = false;
-  std::int64_t pos = 0;       // current position in bytes
-  std::int64_t size = 0;      // file size in bytes as this handle knows it
-  char drive = 0;             // drive letter 'C'..'Z' for free-space accounting
-  std::string path;           // Windows path as resolved (for fault patterns and reports)
+  std::int64_t pos = 0;   // current position in bytes
+  std::int64_t size = 0;  // file size in bytes as this handle knows it
+  char drive = 0;         // drive letter 'C'..'Z' for free-space accounting
+  std::string path;       // Windows path as resolved (for fault patterns and reports)
 
   bool isOpen() const { return fd >= 0; }
 };
@@ -68,22 +70,11 @@ void FileTruncate(File& f);
 void FileClose(File& f);
 
 // Folders and names.
-void MakeDir(std::string_view path);        // 5 when it exists already, 3 for a missing parent
+void MakeDir(std::string_view path);  // 5 when it exists already, 3 for a missing parent
 void RemoveDir(std::string_view path);
-void ChangeDir(std::string_view path);      // sets the drive's current directory and the current drive
-std::string CurrentDir();                   // "C:\WKOLVAD", "D:\" at a root
-std::string CurrentDirOf(char drive);       // the current directory kept for that drive
-bool FileExists(std::string_view path);     // a plain file (not a folder) exists
+bool FileExists(std::string_view path);  // a plain file (not a folder) exists
 bool DirectoryExists(std::string_view path);
-void EraseFile(std::string_view path);      // delete a plain file
+void EraseFile(std::string_view path);  // delete a plain file
 void RenameFile(std::string_view from, std::string_view to);
-
-// Free bytes of a drive: 0 the current drive, 1 A:, 3 C:, ...; -1 when the drive is not there or
-// not ready. The drive map's `free` setting, less what the program added, plus what it removed.
-std::int64_t DiskFree(int drive);
-
-// SetErrorMode of the original platform: critical errors never show a box here; kept so the call
-// sites read as the system does. Returns the previous mode.
-unsigned SetErrorMode(unsigned mode);
 
 }  // namespace kolva

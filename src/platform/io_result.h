@@ -12,14 +12,26 @@ enum IoCode : int {
   kIoAccessDenied = 5,
   kIoInvalidHandle = 6,
   kIoInvalidDrive = 15,
+  kIoNotSameDevice = 17,
   kIoNoMoreFiles = 18,
   kIoWriteProtected = 19,
   kIoNotReady = 21,
+  kIoWriteFault = 29,
+  kIoReadFault = 30,
+  kIoGeneralFailure = 31,
   kIoSharingViolation = 32,
   kIoFileExists = 80,
+  kIoInvalidParameter = 87,
   kIoReadPastEnd = 100,
   kIoWriteFailed = 101,
   kIoFileNotOpen = 103,
+  kIoDiskFull = 112,
+  kIoInvalidName = 123,
+  kIoNegativeSeek = 131,
+  kIoDirNotEmpty = 145,
+  kIoAlreadyExists = 183,
+  kIoFilenameTooLong = 206,
+  kIoDirectoryName = 267,
 };
 
 // Contract: every file operation that fails stores its code as the pending code (replacing an
@@ -28,6 +40,6 @@ enum IoCode : int {
 int IoResult();
 int PeekIoResult();
 void SetIoFailure(int code);  // code != 0; used by the platform layer itself
-void ClearIoResult();          // IoResult() with the value dropped
+void ClearIoResult();         // IoResult() with the value dropped
 
 }  // namespace kolva

@@ -7,26 +7,26 @@
 namespace kolva {
 
 struct PlatformOptions {
-  std::string drives;         // --drives DIR (else KOLVA_DRIVES, else the default folder)
-  std::string mutexDir;       // --mutex-dir DIR (else KOLVA_MUTEX_DIR, else the default)
+  std::string drives;               // --drives DIR (else KOLVA_DRIVES, else the default folder)
+  std::string mutexDir;             // --mutex-dir DIR (else KOLVA_MUTEX_DIR, else the default)
   std::vector<std::string> faults;  // --fault KIND[@PATTERN]:N:CODE, repeatable
-  bool fast = false;          // --fast: virtual clock
-  unsigned ticksStart = 0;    // --ticks-start T
-  std::string sound = "auto";  // --sound auto | none | wav:FILE
-  std::string family = "nt";  // --family nt | 9x
-  int screenWidth = 0;        // --screen WxH (0: the real work area)
+  bool fast = false;                // --fast: virtual clock
+  unsigned ticksStart = 0;          // --ticks-start T
+  std::string sound = "auto";       // --sound auto | none | wav:FILE
+  std::string family = "nt";        // --family nt | 9x
+  int screenWidth = 0;              // --screen WxH (0: the real work area)
   int screenHeight = 0;
-  std::string script;         // --script FILE
-  std::string transcript;     // --transcript FILE
-  bool show = false;          // --show: real windows even with a script
+  std::string script;      // --script FILE
+  std::string transcript;  // --transcript FILE
+  bool show = false;       // --show: real windows even with a script
 };
 
 // Parses argv (argv[0] skipped). Returns false with a one-line reason for an unknown option or a
 // bad value. Unknown options are errors so that a typo never runs a real installation.
 bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::string* error);
 
-// Applies the Qt-free options: loads the drive map, sets the mutex folder, the faults and the clock.
-// Returns false with a reason when the drive map cannot be used.
+// Applies the Qt-free options: loads the drive map, sets the mutex folder, the faults and the
+// clock. Returns false with a reason when the drive map cannot be used.
 bool ApplyPlatformOptions(const PlatformOptions& opts, std::string* error);
 
 }  // namespace kolva

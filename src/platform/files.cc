@@ -1,0 +1,364 @@
+// Record and byte-stream files, folders and names on the drive map.
+//
+// Hot path: a read or write is one pread/pwrite at the tracked position; the free-space check uses
+// the size the handle tracks, so nothing else reaches the host. Writes take whole records only: a
+// record (or the tail of a block) that would pass the drive's reported free space is not written
+// at all, so a full drive never leaves a partial record behind. A short write of the host itself
+// (ENOSPC) may still leave part of a record.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/attributes.h"
+#include "platform/cp1252.h"
+#include "platform/errno_map.h"
+#include "platform/faults.h"
+#include "platform/io_result.h"
+
+namespace kolva {
+namespace {
+
+constexpr std::uint32_t kDefaultRecLen = 128;  // an untyped file opened without a record length
+
+int g_openMode = 2;
+
+void Fail(int code) {
+  SetIoFailure(code);
+}
+
+// Another process's flock keeps the program out: for writing any lock, for reading an exclusive
+// one. The probe's own lock is released at once, so the program locks nobody out.
+bool LockedByOther(int fd, bool forWriting) {
+  if (flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  flock(fd, LOCK_UN);
+  return false;
+}
+
+// Probes the lock of the file at hostPath as an open for writing would; false when unlocked or
+// the file cannot be opened to probe.
+bool LockedForWriting(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool locked = LockedByOther(fd, true);
+  close(fd);
+  return locked;
+}
+
+// Resolves path and counts it against the fault rules of op. Returns the code to leave (0 to go
+// on): the injected fault first, then a resolution failure.
+int Prepare(FileOp op, std::string_view path, ResolvedPath& r) {
+  int code = ResolvePath(path, r);
+  if (int fault = InjectedFault(op, code == kIoOk ? std::string_view(r.winPath) : path))
+    return fault;
+  return code;
+}
+
+int MissingCode(const ResolvedPath& r) {
+  return r.parentExists ? kIoFileNotFound : kIoPathNotFound;
+}
+
+void Reset(File& f) {
+  f.fd = -1;
+  f.canRead = f.canWrite = false;
+  f.pos = f.size = 0;
+}
+
+void Attach(File& f, int fd, const ResolvedPath& r, std::uint32_t recLen, bool rd, bool wr,
+            std::int64_t size) {
+  f.fd = fd;
+  f.recLen = recLen == 0 ? kDefaultRecLen : recLen;
+  f.canRead = rd;
+  f.canWrite = wr;
+  f.pos = 0;
+  f.size = size;
+  f.drive = r.drive;
+  f.path = r.winPath;
+}
+
+// Reads up to bytes at the position; returns the bytes read, sets *err on a host error.
+std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* err) {
+  std::int64_t got = 0;
+  while (got < bytes) {
+    ssize_t n = pread(fd, p + got, static_cast<std::size_t>(bytes - got), pos + got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+std::int64_t WriteAt(int fd, const char* p, std::int64_t bytes, std::int64_t pos, int* err) {
+  std::int64_t put = 0;
+  while (put < bytes) {
+    ssize_t n = pwrite(fd, p + put, static_cast<std::size_t>(bytes - put), pos + put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      break;
+    }
+    if (n == 0) break;
+    put += n;
+  }
+  return put;
+}
+
+// Writes count records at the position. Returns the whole records written; *code is the failure
+// (101 when the drive's free space stops it, else the host error's code).
+std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* code) {
+  std::int64_t bytes = count * f.recLen;
+  std::int64_t grow = f.pos + bytes - f.size;
+  if (grow > 0 && !BookSpace(f.drive, grow)) {
+    std::int64_t room = f.size + SpaceLeft(f.drive) - f.pos;
+    count = room > 0 ? room / f.recLen : 0;
+    bytes = count * f.recLen;
+    grow = f.pos + bytes - f.size;
+    *code = kIoWriteFailed;
+    if (count == 0 || (grow > 0 && !BookSpace(f.drive, grow))) return 0;
+  }
+  int err = 0;
+  std::int64_t put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
+  if (put < bytes) {
+    // The host wrote less than booked: give back what did not land.
+    std::int64_t landed = f.pos + put - f.size;
+    if (grow > 0) BookSpace(f.drive, -(grow - (landed > 0 ? landed : 0)));
+    *code = err ? ErrnoToIoCode(err, IoContext::Write) : kIoWriteFailed;
+  }
+  f.pos += put;
+  if (f.pos > f.size) f.size = f.pos;
+  return put / f.recLen;
+}
+
+}  // namespace
+
+void SetOpenMode(int mode) {
+  g_openMode = mode;
+}
+int GetOpenMode() {
+  return g_openMode;
+}
+
+void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
+  if (f.isOpen()) {
+    close(f.fd);
+    Reset(f);
+  }
+  ResolvedPath r;
+  if (int code = Prepare(FileOp::Open, path, r)) return Fail(code);
+  if (!r.exists) return Fail(MissingCode(r));
+  const bool rd = g_openMode != 1;
+  const bool wr = g_openMode != 0;
+  if (r.isDir) return Fail(kIoAccessDenied);
+  if (wr && Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
+  struct stat st;
+  st.st_mode = r.hostMode;
+  if (wr && IsReadOnly(st)) return Fail(kIoAccessDenied);
+  int fd = open(r.hostPath.c_str(), (rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return Fail(ErrnoToIoCode(errno, IoContext::Other));
+  if (LockedByOther(fd, wr)) {
+    close(fd);
+    return Fail(kIoSharingViolation);
+  }
+  if (fstat(fd, &st) != 0) {
+    int code = ErrnoToIoCode(errno, IoContext::Other);
+    close(fd);
+    return Fail(code);
+  }
+  Attach(f, fd, r, recLen, rd, wr, st.st_size);
+}
+
+void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
+  if (f.isOpen()) {
+    close(f.fd);
+    Reset(f);
+  }
+  ResolvedPath r;
+  if (int code = Prepare(FileOp::Create, path, r)) return Fail(code);
+  if (!r.parentExists) return Fail(kIoPathNotFound);
+  if (r.isDir) return Fail(kIoAccessDenied);
+  if (Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
+  struct stat st;
+  st.st_mode = r.hostMode;
+  if (r.exists && IsReadOnly(st)) return Fail(kIoAccessDenied);
+  // Truncated only after the lock probe, so a refused create leaves the file as it was.
+  int fd = open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(ErrnoToIoCode(errno, IoContext::Other));
+  if (LockedByOther(fd, true)) {
+    close(fd);
+    return Fail(kIoSharingViolation);
+  }
+  if (fstat(fd, &st) != 0 || (st.st_size > 0 && ftruncate(fd, 0) != 0)) {
+    int code = ErrnoToIoCode(errno, IoContext::Write);
+    close(fd);
+    return Fail(code);
+  }
+  if (st.st_size > 0) BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
+  Attach(f, fd, r, recLen, true, true, 0);
+}
+
+void FileSeek(File& f, std::int64_t n) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen);
+  if (int fault = InjectedFault(FileOp::Seek, f.path)) return Fail(fault);
+  if (n < 0) return Fail(kIoNegativeSeek);
+  f.pos = n * f.recLen;
+}
+
+void FileRead(File& f, void* rec) {
+  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
+  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
+  int err = 0;
+  std::int64_t got = ReadAt(f.fd, static_cast<char*>(rec), f.recLen, f.pos, &err);
+  f.pos += got;
+  if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
+  if (got < f.recLen) Fail(kIoReadPastEnd);
+}
+
+void FileWrite(File& f, const void* rec) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen);
+  if (!f.canWrite) return Fail(kIoAccessDenied);
+  if (int fault = InjectedFault(FileOp::Write, f.path)) return Fail(fault);
+  int code = 0;
+  WriteRecords(f, rec, 1, &code);
+  if (code) Fail(code);
+}
+
+void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done) {
+  if (done) *done = 0;
+  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
+  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
+  if (count <= 0) return;
+  int err = 0;
+  std::int64_t bytes = count * f.recLen;
+  std::int64_t got = ReadAt(f.fd, static_cast<char*>(buf), bytes, f.pos, &err);
+  f.pos += got;
+  if (done) *done = got / f.recLen;
+  if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
+  if (got < bytes && !done) Fail(kIoReadPastEnd);
+}
+
+void FileBlockWrite(File& f, const void* buf, std::int64_t count, std::int64_t* done) {
+  if (done) *done = 0;
+  if (!f.isOpen()) return Fail(kIoFileNotOpen);
+  if (!f.canWrite) return Fail(kIoAccessDenied);
+  if (int fault = InjectedFault(FileOp::Write, f.path)) return Fail(fault);
+  if (count <= 0) return;
+  int code = 0;
+  std::int64_t written = WriteRecords(f, buf, count, &code);
+  if (done) *done = written;
+  // With done given a full drive is no error (the caller sees the count); host errors still are.
+  if (code && !(done && code == kIoWriteFailed)) Fail(code);
+}
+
+std::int64_t FileSize(File& f) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen), 0;
+  return f.size / f.recLen;
+}
+
+std::int64_t FilePos(File& f) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen), 0;
+  return f.pos / f.recLen;
+}
+
+bool FileEof(File& f) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen), true;
+  return f.pos >= f.size;
+}
+
+void FileTruncate(File& f) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen);
+  if (!f.canWrite) return Fail(kIoAccessDenied);
+  if (int fault = InjectedFault(FileOp::Write, f.path)) return Fail(fault);
+  std::int64_t change = f.pos - f.size;
+  if (change > 0 && !BookSpace(f.drive, change)) return Fail(kIoWriteFailed);
+  if (ftruncate(f.fd, f.pos) != 0) {
+    if (change > 0) BookSpace(f.drive, -change);
+    return Fail(ErrnoToIoCode(errno, IoContext::Write));
+  }
+  if (change < 0) BookSpace(f.drive, change);
+  f.size = f.pos;
+}
+
+void FileClose(File& f) {
+  if (!f.isOpen()) return Fail(kIoFileNotOpen);
+  // A failing close still releases the descriptor: the program cannot retry it anyway.
+  int fault = InjectedFault(FileOp::Close, f.path);
+  int rc = close(f.fd);
+  int err = errno;
+  Reset(f);
+  if (fault) return Fail(fault);
+  if (rc != 0) Fail(ErrnoToIoCode(err, IoContext::Write));
+}
+
+void MakeDir(std::string_view path) {
+  ResolvedPath r;
+  if (int code = Prepare(FileOp::Mkdir, path, r)) return Fail(code);
+  if (r.exists) return Fail(kIoAlreadyExists);
+  if (!r.parentExists) return Fail(kIoPathNotFound);
+  if (r.winPath.size() <= 3) return Fail(kIoAccessDenied);  // a drive's root
+  if (Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
+  if (mkdir(r.hostPath.c_str(), 0777) != 0) Fail(ErrnoToIoCode(errno, IoContext::Other));
+}
+
+void RemoveDir(std::string_view path) {
+  ResolvedPath r;
+  if (int code = Prepare(FileOp::Delete, path, r)) return Fail(code);
+  if (!r.exists) return Fail(MissingCode(r));
+  if (!r.isDir) return Fail(kIoDirectoryName);
+  if (r.winPath.size() <= 3) return Fail(kIoAccessDenied);
+  if (Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
+  if (rmdir(r.hostPath.c_str()) != 0) Fail(ErrnoToIoCode(errno, IoContext::Other));
+}
+
+bool FileExists(std::string_view path) {
+  ResolvedPath r;
+  return ResolvePath(path, r) == kIoOk && r.exists && !r.isDir;
+}
+
+bool DirectoryExists(std::string_view path) {
+  ResolvedPath r;
+  return ResolvePath(path, r) == kIoOk && r.exists && r.isDir;
+}
+
+void EraseFile(std::string_view path) {
+  ResolvedPath r;
+  if (int code = Prepare(FileOp::Delete, path, r)) return Fail(code);
+  if (!r.exists) return Fail(MissingCode(r));
+  if (r.isDir) return Fail(kIoAccessDenied);
+  if (Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
+  struct stat st;
+  st.st_mode = r.hostMode;
+  if (IsReadOnly(st)) return Fail(kIoAccessDenied);
+  if (LockedForWriting(r.hostPath)) return Fail(kIoSharingViolation);
+  if (unlink(r.hostPath.c_str()) != 0) return Fail(ErrnoToIoCode(errno, IoContext::Other));
+  BookSpace(r.drive, -r.hostSize);
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+  ResolvedPath a, b;
+  if (int code = Prepare(FileOp::Delete, from, a)) return Fail(code);
+  if (!a.exists) return Fail(MissingCode(a));
+  if (int code = ResolvePath(to, b)) return Fail(code);
+  if (a.drive != b.drive) return Fail(kIoNotSameDevice);
+  if (!b.parentExists) return Fail(kIoPathNotFound);
+  // Renaming to the same name in another case is a rename, not a clash.
+  if (b.exists && b.hostPath != a.hostPath) return Fail(kIoAlreadyExists);
+  if (Drive(a.drive).writeProtected) return Fail(kIoWriteProtected);
+  if (!a.isDir && LockedForWriting(a.hostPath)) return Fail(kIoSharingViolation);
+  std::string target = b.hostPath;
+  if (b.exists) {  // same entry: keep its folder, take the new name as given
+    std::size_t slash = target.rfind('/');
+    std::string_view given = to.substr(to.find_last_of("\\/:") + 1);
+    target = target.substr(0, slash + 1) + Cp1252ToUtf8(given);
+  }
+  if (rename(a.hostPath.c_str(), target.c_str()) != 0) Fail(ErrnoToIoCode(errno, IoContext::Other));
+}
+
+}  // namespace kolva

@@ -1,0 +1,407 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/faults.h"
+#include "platform/io_result.h"
+#include "temp_drive_map.h"
+
+namespace kolva {
+namespace {
+
+using testing::TempDriveMap;
+
+// A child process holding a flock on a host file until it is killed.
+class LockingChild {
+ public:
+  LockingChild(const std::string& hostPath, int how) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      int fd = open(hostPath.c_str(), O_RDONLY);
+      char ok = (fd >= 0 && flock(fd, how) == 0) ? 1 : 0;
+      (void)!write(ready[1], &ok, 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~LockingChild() { Kill(); }
+  bool locked() const { return locked_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+std::string Record(char fill, std::size_t n = 8) {
+  return std::string(n, fill);
+}
+
+TEST(Files, ResultCodesOfRealSituations) {
+  TempDriveMap map("cefg", "[e]\nready = no\n[f]\nprotected = yes\n");
+  map.Put('c', "ro.dat", "abcdefgh");
+  chmod(map.Host('c', "ro.dat").c_str(), 0444);
+  map.Put('f', "doc.dat", "abcdefgh");
+  map.Put('c', "dir/x", "");
+  struct Case {
+    const char* what;
+    int mode;     // open mode
+    bool create;  // FileCreate instead of FileOpen
+    const char* path;
+    int want;
+  } cases[] = {
+      {"missing file", 2, false, "C:\\none.dat", kIoFileNotFound},
+      {"missing folder", 2, false, "C:\\nodir\\none.dat", kIoPathNotFound},
+      {"create in missing folder", 2, true, "C:\\nodir\\new.dat", kIoPathNotFound},
+      {"read-only file for writing", 2, false, "C:\\ro.dat", kIoAccessDenied},
+      {"read-only file for reading", 0, false, "C:\\ro.dat", kIoOk},
+      {"create over read-only file", 0, true, "C:\\ro.dat", kIoAccessDenied},
+      {"folder opened as file", 0, false, "C:\\dir", kIoAccessDenied},
+      {"drive not ready", 0, false, "E:\\x.dat", kIoNotReady},
+      {"write-protected for writing", 2, false, "F:\\doc.dat", kIoWriteProtected},
+      {"write-protected for reading", 0, false, "F:\\doc.dat", kIoOk},
+      {"create on write-protected drive", 0, true, "F:\\new.dat", kIoWriteProtected},
+      {"no such drive", 0, false, "Q:\\x.dat", kIoPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SetOpenMode(c.mode);
+    File f;
+    if (c.create) {
+      FileCreate(f, c.path, 8);
+    } else {
+      FileOpen(f, c.path, 8);
+    }
+    EXPECT_EQ(IoResult(), c.want) << c.what;
+    EXPECT_EQ(f.isOpen(), c.want == kIoOk) << c.what;
+    if (f.isOpen()) FileClose(f);
+  }
+  EXPECT_EQ(map.Get('c', "ro.dat"), "abcdefgh");
+}
+
+TEST(Files, WriteProtectedAndNotReadyDrivesRefuseFolderWork) {
+  TempDriveMap map("ef", "[e]\nready = no\n[f]\nprotected = yes\n");
+  map.Put('f', "a.txt", "x");
+  MakeDir("F:\\NEU");
+  EXPECT_EQ(IoResult(), kIoWriteProtected);
+  EraseFile("F:\\a.txt");
+  EXPECT_EQ(IoResult(), kIoWriteProtected);
+  EXPECT_EQ(map.Get('f', "a.txt"), "x");
+  MakeDir("E:\\NEU");
+  EXPECT_EQ(IoResult(), kIoNotReady);
+  EraseFile("E:\\a.txt");
+  EXPECT_EQ(IoResult(), kIoNotReady);
+  ChangeDir("E:\\");
+  EXPECT_EQ(IoResult(), kIoNotReady);
+  EXPECT_EQ(DiskFree(5), -1);
+  EXPECT_FALSE(FileExists("E:\\a.txt"));
+  EXPECT_EQ(IoResult(), 0);
+}
+
+TEST(Files, RecordsRoundTripWithPositionsAndEnd) {
+  TempDriveMap map;
+  File f;
+  FileCreate(f, "C:\\rec.dat", 8);
+  for (char c : std::string("ABC")) FileWrite(f, Record(c).data());
+  EXPECT_EQ(FileSize(f), 3);
+  EXPECT_TRUE(FileEof(f));
+  FileSeek(f, 1);
+  char buf[9] = {};
+  FileRead(f, buf);
+  EXPECT_STREQ(buf, "BBBBBBBB");
+  EXPECT_EQ(FilePos(f), 2);
+  FileSeek(f, 5);  // past the end: no error
+  EXPECT_EQ(IoResult(), 0);
+  std::memset(buf, '-', 8);
+  FileRead(f, buf);
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_STREQ(buf, "--------");
+  FileSeek(f, -1);
+  EXPECT_EQ(IoResult(), kIoNegativeSeek);
+  FileSeek(f, 1);
+  FileTruncate(f);
+  FileClose(f);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(map.Get('c', "rec.dat"), "AAAAAAAA");
+  FileClose(f);
+  EXPECT_EQ(IoResult(), kIoFileNotOpen);
+}
+
+TEST(Files, ShortReadKeepsTheBytesThatWereThere) {
+  TempDriveMap map;
+  map.Put('c', "short.dat", "ABCDEFGHIJ");  // one record and two bytes
+  File f;
+  FileOpen(f, "C:\\short.dat", 8);
+  EXPECT_EQ(FileSize(f), 1);
+  char buf[9] = "--------";
+  FileRead(f, buf);
+  FileRead(f, buf);
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_STREQ(buf, "IJCDEFGH");
+  FileSeek(f, 0);
+  char block[40] = {};
+  std::int64_t done = -1;
+  FileBlockRead(f, block, 5, &done);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(IoResult(), 0);  // with a count given a short block is no error
+  FileSeek(f, 0);
+  FileBlockRead(f, block, 5);
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  FileClose(f);
+}
+
+TEST(Files, OpenModeDecidesWhatTheFileAllows) {
+  TempDriveMap map;
+  map.Put('c', "m.dat", "12345678");
+  File f;
+  char buf[8];
+  SetOpenMode(0);
+  FileOpen(f, "C:\\m.dat", 8);
+  FileWrite(f, "abcdefgh");
+  EXPECT_EQ(IoResult(), kIoAccessDenied);
+  FileRead(f, buf);
+  EXPECT_EQ(IoResult(), 0);
+  SetOpenMode(1);
+  FileOpen(f, "C:\\m.dat", 8);  // reopening closes first
+  FileRead(f, buf);
+  EXPECT_EQ(IoResult(), kIoFileNotOpen);
+  FileWrite(f, "abcdefgh");
+  FileClose(f);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(map.Get('c', "m.dat"), "abcdefgh");
+  // Creating ignores the mode and opens read and write.
+  SetOpenMode(0);
+  FileCreate(f, "C:\\m.dat", 8);
+  FileWrite(f, "zzzzzzzz");
+  FileSeek(f, 0);
+  FileRead(f, buf);
+  FileClose(f);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(std::string(buf, 8), "zzzzzzzz");
+}
+
+TEST(Files, PendingCodeStaysUntilTakenAndNothingIsSkipped) {
+  TempDriveMap map;
+  File f;
+  FileOpen(f, "C:\\missing.dat", 4);
+  EXPECT_EQ(PeekIoResult(), kIoFileNotFound);
+  FileCreate(f, "C:\\new.dat", 4);  // runs although a code is pending, and keeps it
+  FileWrite(f, "abcd");
+  FileClose(f);
+  EXPECT_EQ(map.Get('c', "new.dat"), "abcd");
+  EXPECT_EQ(IoResult(), kIoFileNotFound);
+  EXPECT_EQ(IoResult(), 0);
+}
+
+TEST(Files, LockOfAnotherProcessGives32) {
+  TempDriveMap map;
+  map.Put('c', "doc.pdf", "content");
+  {
+    LockingChild viewer(map.Host('c', "doc.pdf"), LOCK_SH);
+    ASSERT_TRUE(viewer.locked());
+    File f;
+    SetOpenMode(2);
+    FileOpen(f, "C:\\doc.pdf", 1);
+    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    FileCreate(f, "C:\\doc.pdf", 1);
+    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    EraseFile("C:\\doc.pdf");
+    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    SetOpenMode(0);
+    FileOpen(f, "C:\\doc.pdf", 1);  // a shared lock lets readers in
+    EXPECT_EQ(IoResult(), 0);
+    FileClose(f);
+  }
+  EXPECT_EQ(map.Get('c', "doc.pdf"), "content");
+  {
+    LockingChild holder(map.Host('c', "doc.pdf"), LOCK_EX);
+    ASSERT_TRUE(holder.locked());
+    File f;
+    SetOpenMode(0);
+    FileOpen(f, "C:\\doc.pdf", 1);
+    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    holder.Kill();
+    FileOpen(f, "C:\\doc.pdf", 1);
+    EXPECT_EQ(IoResult(), 0);
+    FileClose(f);
+  }
+  // The program itself locks nobody out: another process can lock while it has the file open.
+  File f;
+  SetOpenMode(2);
+  FileOpen(f, "C:\\doc.pdf", 1);
+  LockingChild other(map.Host('c', "doc.pdf"), LOCK_EX | LOCK_NB);
+  EXPECT_TRUE(other.locked());
+  FileClose(f);
+}
+
+TEST(Files, FullDriveWritesWhatFitsAndGives101) {
+  TempDriveMap map("c", "[c]\nfree = 20\n");
+  File f;
+  FileCreate(f, "C:\\full.dat", 8);
+  FileWrite(f, Record('A').data());
+  FileWrite(f, Record('B').data());
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(DiskFree(3), 4);
+  FileWrite(f, Record('C').data());  // a record that does not fit is not written at all
+  EXPECT_EQ(IoResult(), kIoWriteFailed);
+  EXPECT_EQ(DiskFree(3), 4);
+  FileSeek(f, 1);
+  FileWrite(f, Record('b').data());  // overwriting costs nothing
+  EXPECT_EQ(IoResult(), 0);
+  FileClose(f);
+  EXPECT_EQ(map.Get('c', "full.dat"), Record('A') + Record('b'));
+
+  // A byte stream writes every byte that fits.
+  FileCreate(f, "C:\\stream.bin", 1);
+  FileBlockWrite(f, std::string(30, 'x').data(), 30);
+  EXPECT_EQ(IoResult(), kIoWriteFailed);
+  FileClose(f);
+  EXPECT_EQ(map.Get('c', "stream.bin"), "xxxx");
+  EXPECT_EQ(DiskFree(3), 0);
+  // With a count asked for, the caller sees the shortfall instead of a code.
+  EraseFile("C:\\full.dat");
+  EXPECT_EQ(DiskFree(3), 16);
+  FileCreate(f, "C:\\counted.dat", 8);
+  std::int64_t done = -1;
+  FileBlockWrite(f, std::string(24, 'y').data(), 3, &done);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(IoResult(), 0);
+  FileClose(f);
+}
+
+TEST(Files, FreeSpaceAccountingGoesDownAndUp) {
+  TempDriveMap map("cd", "[d]\nfree = 1000\n");
+  File f;
+  FileCreate(f, "D:\\a.bin", 1);
+  FileBlockWrite(f, std::string(300, 'a').data(), 300);
+  EXPECT_EQ(DiskFree(4), 700);
+  FileSeek(f, 100);
+  FileTruncate(f);
+  EXPECT_EQ(DiskFree(4), 900);
+  FileClose(f);
+  FileCreate(f, "D:\\a.bin", 1);  // truncating an existing file gives its bytes back
+  EXPECT_EQ(DiskFree(4), 1000);
+  FileBlockWrite(f, std::string(250, 'a').data(), 250);
+  FileClose(f);
+  EXPECT_EQ(DiskFree(4), 750);
+  MakeDir("D:\\Ordner");  // folders cost nothing
+  EXPECT_EQ(DiskFree(4), 750);
+  EraseFile("D:\\A.BIN");
+  EXPECT_EQ(DiskFree(4), 1000);
+  EXPECT_EQ(IoResult(), 0);
+  map.Put('d', "host.bin", std::string(50, 'h'));  // written by someone else: deleting it frees
+  EraseFile("D:\\host.bin");
+  EXPECT_EQ(DiskFree(4), 1050);
+  EXPECT_GT(DiskFree(3), 0);  // C: reports the host's free space
+  EXPECT_EQ(DiskFree(0), DiskFree(3));
+  EXPECT_EQ(DiskFree(7), -1);  // G: is not there
+}
+
+TEST(Files, FoldersExistenceAndDeletion) {
+  TempDriveMap map;
+  MakeDir("C:\\WKOLVAD");
+  MakeDir("C:\\wkolvad\\MIT");
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_TRUE(DirectoryExists("c:\\WKOLVAD\\mit"));
+  MakeDir("C:\\WKOLVAD");
+  EXPECT_EQ(IoResult(), kIoAlreadyExists);
+  MakeDir("C:\\nix\\da");
+  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  map.Put('c', "WKOLVAD/MIT/stamm.dat", "x");
+  EXPECT_TRUE(FileExists("C:\\WKOLVAD\\MIT\\STAMM.DAT"));
+  EXPECT_FALSE(FileExists("C:\\WKOLVAD\\MIT"));
+  EXPECT_FALSE(DirectoryExists("C:\\WKOLVAD\\MIT\\stamm.dat"));
+  RemoveDir("C:\\WKOLVAD\\MIT");
+  EXPECT_EQ(IoResult(), kIoDirNotEmpty);
+  EraseFile("C:\\WKOLVAD\\MIT\\stamm.dat");
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(FileExists("C:\\WKOLVAD\\MIT\\stamm.dat"));
+  EraseFile("C:\\WKOLVAD\\MIT\\stamm.dat");
+  EXPECT_EQ(IoResult(), kIoFileNotFound);
+  EraseFile("C:\\WKOLVAD\\NIX\\stamm.dat");
+  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  map.Put('c', "ro.txt", "x");
+  chmod(map.Host('c', "ro.txt").c_str(), 0444);
+  EraseFile("C:\\ro.txt");
+  EXPECT_EQ(IoResult(), kIoAccessDenied);
+  EXPECT_EQ(map.Get('c', "ro.txt"), "x");
+  RemoveDir("C:\\WKOLVAD\\MIT");
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(DirectoryExists("C:\\WKOLVAD\\MIT"));
+}
+
+TEST(Files, RenameKeepsTheDriveAndRefusesClashes) {
+  TempDriveMap map("cd");
+  map.Put('c', "a.txt", "A");
+  map.Put('c', "b.txt", "B");
+  RenameFile("C:\\a.txt", "C:\\b.txt");
+  EXPECT_EQ(IoResult(), kIoAlreadyExists);
+  RenameFile("C:\\a.txt", "D:\\a.txt");
+  EXPECT_EQ(IoResult(), kIoNotSameDevice);
+  RenameFile("C:\\A.TXT", "C:\\c.txt");
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(map.Get('c', "c.txt"), "A");
+  RenameFile("C:\\c.txt", "C:\\C.TXT");  // only the case changes
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(map.Get('c', "C.TXT"), "A");
+}
+
+TEST(Faults, HitExactlyTheNthMatchingOperation) {
+  TempDriveMap map;
+  std::string error;
+  ASSERT_TRUE(AddFault("write@*\\MIT\\MITDAT.DAT:3:101", &error)) << error;
+  MakeDir("C:\\MIT");
+  File other, f;
+  FileCreate(other, "C:\\MIT\\other.dat", 4);
+  FileCreate(f, "C:\\MIT\\mitdat.dat", 4);
+  for (int i = 0; i < 5; ++i) {
+    FileWrite(other, "oooo");  // not matching: never counted
+    FileWrite(f, std::string(4, static_cast<char>('1' + i)).data());
+    EXPECT_EQ(IoResult(), i == 2 ? kIoWriteFailed : 0) << i;
+  }
+  FileClose(f);
+  FileClose(other);
+  // The failing write touched nothing, not even the position.
+  EXPECT_EQ(map.Get('c', "MIT/mitdat.dat"), "1111222244445555");
+}
+
+TEST(Faults, KindsAndMalformedRules) {
+  TempDriveMap map;
+  std::string error;
+  EXPECT_FALSE(AddFault("wirte:1:5", &error));
+  EXPECT_FALSE(AddFault("open:0:5", &error));
+  EXPECT_FALSE(AddFault("open:1", &error));
+  EXPECT_FALSE(AddFault("open:1:x", &error));
+  ASSERT_TRUE(AddFault("any@C:\\x*:2:32", &error)) << error;
+  ASSERT_TRUE(AddFault("mkdir:1:5", &error)) << error;
+  MakeDir("C:\\xdir");  // any #1, mkdir #1
+  EXPECT_EQ(IoResult(), kIoAccessDenied);
+  EXPECT_FALSE(DirectoryExists("C:\\xdir"));
+  File f;
+  FileCreate(f, "C:\\x.dat", 1);  // any #2
+  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  EXPECT_FALSE(FileExists("C:\\x.dat"));
+  FileCreate(f, "C:\\x.dat", 1);
+  FileClose(f);
+  EXPECT_EQ(IoResult(), 0);
+}
+
+}  // namespace
+}  // namespace kolva
