@@ -14,8 +14,9 @@ void SetMutexDir(const std::string& dir);
 std::string MutexDir();
 
 // CreateMutexA with initial ownership: returns a handle (> 0), or 0 when the lock file cannot be
-// made. LastError() then gives 183 when another process holds any flock on that name's file, else 0
-// or the failure. The lock file is opened close-on-exec and never deleted.
+// made. LastError() then gives 183 when another process (or another handle of this one) holds any
+// flock on that name's file, else 0 or the failure; the handle is valid in both cases, as the
+// original's was. The lock file is opened close-on-exec and never deleted.
 int CreateNamedMutex(std::string_view name);
 std::uint32_t LastError();
 void CloseNamedMutex(int handle);
