@@ -1,0 +1,428 @@
+// Keyed record engine, storage layer: files, records, free chain and the page cache.
+#include "conversion/keyed_store.h"
+
+#include <cstring>
+#include <new>
+
+#include "conversion/engine_report.h"
+#include "platform/io_result.h"
+
+namespace kolva {
+
+bool LastOpOk = true;
+
+namespace {
+
+std::int32_t GetI32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+void PutI32(std::uint8_t* p, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  p[0] = static_cast<std::uint8_t>(u);
+  p[1] = static_cast<std::uint8_t>(u >> 8);
+  p[2] = static_cast<std::uint8_t>(u >> 16);
+  p[3] = static_cast<std::uint8_t>(u >> 24);
+}
+
+std::string_view CutPath(std::string_view path) {
+  return path.substr(0, kPathMaxLength);
+}
+
+// Create and open start from a cleared handle. The file variable itself is left to the platform,
+// which closes a file that is still open before it opens or creates another.
+void ClearHandle(DataFileHandle& h) {
+  h.freeHead = 0;
+  h.freeCount = 0;
+  h.thirdWord = 0;
+  h.recordLength = 0;
+  h.recordCount = 0;
+}
+
+void ClearHandle(IndexFileHandle& h) {
+  ClearHandle(static_cast<DataFileHandle&>(h));
+  h.duplicates = false;
+  h.keyLength = 0;
+  h.rootPage = 0;
+  h.pathDepth = 0;
+  for (auto& entry : h.path) entry = PathEntry{};
+}
+
+void Fail(KeyedEngine& e, std::uint16_t code, std::int32_t loc) {
+  e.EngineResult = code;
+  LastOpOk = false;
+  CheckEngineResult(e, loc);
+}
+
+// The header buffer, grown when a file's record length exceeds it (a file opened with a length
+// fault); nullptr after a failed allocation, reported as 1005.
+std::uint8_t* HeaderBuffer(KeyedEngine& e, int length, std::int32_t loc) {
+  if (e.headerBuffer && e.headerBufferSize >= length) return e.headerBuffer.get();
+  int size = length > e.config.headerBufferSize() ? length : e.config.headerBufferSize();
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size]());
+  if (!block) {
+    e.EngineResult = kEngineNoMemory;
+    CheckEngineResult(e, loc);
+    return nullptr;
+  }
+  e.headerBuffer = std::move(block);
+  e.headerBufferSize = size;
+  return e.headerBuffer.get();
+}
+
+int FileRecordLength(const DataFileHandle& h) {
+  return static_cast<int>(h.file.recLen);
+}
+
+void WriteHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
+  int length = FileRecordLength(h);
+  std::uint8_t* buf = HeaderBuffer(e, length, loc);
+  if (!buf) return;
+  std::memset(buf, 0, static_cast<std::size_t>(length));
+  PutI32(buf, h.freeHead);
+  PutI32(buf + 4, h.freeCount);
+  PutI32(buf + 8, h.thirdWord);
+  buf[12] = static_cast<std::uint8_t>(h.recordLength);
+  buf[13] = static_cast<std::uint8_t>(h.recordLength >> 8);
+  WriteRecordAt(e, h, 0, buf, loc);
+}
+
+void ReadHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
+  std::uint8_t* buf = HeaderBuffer(e, FileRecordLength(h), loc);
+  if (!buf) return;
+  ReadRecordAt(e, h, 0, buf, loc);
+  h.freeHead = GetI32(buf);
+  h.freeCount = GetI32(buf + 4);
+  h.thirdWord = GetI32(buf + 8);
+  h.recordLength = static_cast<std::uint16_t>(buf[12] | (buf[13] << 8));
+  std::int64_t records = FileSize(h.file);
+  ClearIoResult();
+  h.recordCount = records > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(records);
+}
+
+bool CacheReady(const KeyedEngine& e) {
+  return e.cache.images && e.cache.slots && e.cache.order;
+}
+
+// Checks that a page of h can pass through the cache; reports and returns false otherwise.
+bool PageUsable(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
+  if (!CacheReady(e)) {
+    Fail(e, kEngineNoMemory, loc);
+    return false;
+  }
+  if (h.keyLength > e.config.largestKeyLength) {
+    Fail(e, kEngineKeyTooLong, loc);
+    return false;
+  }
+  return true;
+}
+
+// Frees slot s for another page: a changed page is packed and written to its own file first.
+void EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
+  if (slot.changed && slot.file) {
+    PackPage(e, slot.image, slot.file->keyLength);
+    WriteRecordAt(e, *slot.file, slot.page, slot.image, loc);
+  }
+  slot.file = nullptr;
+  slot.changed = false;
+}
+
+// A page just read must have 1 to 14 items and keys of at most K characters.
+bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
+  int n = image[0];
+  if (n < 1 || n > kItemsPerPage) return false;
+  int stride = e.config.itemStride();
+  for (int i = 0; i < n; ++i)
+    if (image[5 + i * stride + 8] > keyLength) return false;
+  return true;
+}
+
+}  // namespace
+
+void CheckEngineResult(KeyedEngine& e, std::int32_t loc) {
+  if (e.EngineResult != 0 && loc != 0) ReportEngineError(e, loc);
+}
+
+void ReportEngineError(KeyedEngine& e, std::int32_t loc) {
+  if (FileErrorReporter report = GetFileErrorReporter())
+    report(loc, e.config.fileTextNumber, e.config.errorKind, e.EngineResult);
+}
+
+void InitPageCache(KeyedEngine& e, std::int32_t loc) {
+  int imageSize = e.config.pageImageSize();
+  e.cache.images.reset(new (std::nothrow) std::uint8_t[kCacheSlots * imageSize]());
+  e.cache.slots.reset(new (std::nothrow) CacheSlot[kCacheSlots]);
+  if (!e.cache.images || !e.cache.slots) {
+    e.EngineResult = kEngineNoMemory;
+    CheckEngineResult(e, loc);
+  } else {
+    for (int s = 0; s < kCacheSlots; ++s) e.cache.slots[s].image = &e.cache.images[s * imageSize];
+  }
+  e.cache.order.reset(new (std::nothrow) std::uint16_t[kCacheSlots]);
+  if (!e.cache.order) {
+    e.EngineResult = kEngineNoMemory;
+    CheckEngineResult(e, loc);
+  } else {
+    for (int i = 0; i < kCacheSlots; ++i) e.cache.order[i] = static_cast<std::uint16_t>(i + 1);
+  }
+  e.headerBuffer.reset(new (std::nothrow) std::uint8_t[e.config.headerBufferSize()]());
+  e.headerBufferSize = e.headerBuffer ? e.config.headerBufferSize() : 0;
+  if (!e.headerBuffer) {
+    e.EngineResult = kEngineNoMemory;
+    CheckEngineResult(e, loc);
+  }
+}
+
+void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int length,
+                    std::int32_t loc) {
+  e.EngineResult = 0;
+  ClearHandle(h);
+  FileCreate(h.file, CutPath(path), static_cast<std::uint16_t>(length));
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  LastOpOk = e.EngineResult == 0;
+  if (!LastOpOk) return;
+  if (length > e.config.largestRecordLength) e.EngineResult = kEngineRecordTooLong;
+  if (length < kSmallestRecordLength) e.EngineResult = kEngineRecordTooShort;
+  CheckEngineResult(e, loc);
+  h.freeHead = -1;
+  h.freeCount = 0;
+  h.thirdWord = 0;
+  h.recordLength = static_cast<std::uint16_t>(length);
+  WriteHeader(e, h, loc);
+  CheckEngineResult(e, loc);
+  h.recordCount = 1;
+  LastOpOk = true;
+}
+
+void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int length,
+                  std::int32_t loc) {
+  ClearHandle(h);
+  FileOpen(h.file, CutPath(path), static_cast<std::uint16_t>(length));
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  LastOpOk = e.EngineResult == 0;
+  if (!LastOpOk) return;
+  if (length > e.config.largestRecordLength) e.EngineResult = kEngineRecordTooLong;
+  if (length < kSmallestRecordLength) e.EngineResult = kEngineRecordTooShort;
+  CheckEngineResult(e, loc);
+  ReadHeader(e, h, loc);
+  if (h.recordLength != static_cast<std::uint16_t>(length)) {
+    e.EngineResult = kEngineDataLengthMismatch;
+    CheckEngineResult(e, loc);
+  }
+}
+
+void CloseDataFile(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
+  WriteHeader(e, h, loc);
+  FileClose(h.file);
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  CheckEngineResult(e, loc);
+}
+
+void ReadRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, void* buffer,
+                  std::int32_t loc) {
+  FileSeek(h.file, n);
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  CheckEngineResult(e, loc);
+  std::int64_t done = 0;
+  FileBlockRead(h.file, buffer, 1, &done);
+  ClearIoResult();
+  if (done == 0) e.EngineResult = kEngineReadPastEnd;
+  CheckEngineResult(e, loc);
+}
+
+void WriteRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, const void* buffer,
+                   std::int32_t loc) {
+  FileSeek(h.file, n);
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  CheckEngineResult(e, loc);
+  std::int64_t done = 0;
+  FileBlockWrite(h.file, buffer, 1, &done);
+  ClearIoResult();
+  if (done == 0) e.EngineResult = kEngineWriteFailed;
+  CheckEngineResult(e, loc);
+}
+
+void TakeRecordNumber(KeyedEngine& e, DataFileHandle& h, std::int32_t& n, std::int32_t loc) {
+  if (h.freeHead == -1) {
+    n = h.recordCount;
+    h.recordCount = h.recordCount + 1;
+    return;
+  }
+  if (h.freeHead < 1 || h.freeHead >= h.recordCount) {
+    n = 0;
+    Fail(e, kEngineFileDamaged, loc);
+    return;
+  }
+  std::uint8_t* buf = HeaderBuffer(e, FileRecordLength(h), loc);
+  if (!buf) {
+    n = 0;
+    LastOpOk = false;
+    return;
+  }
+  n = h.freeHead;
+  ReadRecordAt(e, h, n, buf, loc);
+  h.freeHead = GetI32(buf);
+  h.freeCount = h.freeCount - 1;
+}
+
+void AppendRecord(KeyedEngine& e, DataFileHandle& h, std::int32_t& n, const void* buffer,
+                  std::int32_t loc) {
+  TakeRecordNumber(e, h, n, loc);
+  if (n == 0) return;
+  WriteRecordAt(e, h, n, buffer, loc);
+}
+
+void CreateIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, int keyLength,
+                     std::int32_t loc, bool duplicates) {
+  ClearHandle(h);
+  int length = IndexRecordLength(keyLength);
+  FileCreate(h.file, CutPath(path), static_cast<std::uint16_t>(length));
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  if (keyLength > e.config.largestKeyLength) e.EngineResult = kEngineKeyTooLong;
+  CheckEngineResult(e, loc);
+  h.freeHead = -1;
+  h.freeCount = 0;
+  h.thirdWord = 0;
+  h.recordLength = static_cast<std::uint16_t>(length);
+  WriteHeader(e, h, loc);
+  CheckEngineResult(e, loc);
+  h.recordCount = 1;
+  LastOpOk = true;
+  h.duplicates = duplicates;
+  h.keyLength = static_cast<std::uint8_t>(keyLength);
+}
+
+void OpenIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, int keyLength,
+                   std::int32_t loc, bool duplicates) {
+  int length = IndexRecordLength(keyLength);
+  ClearHandle(h);
+  FileOpen(h.file, CutPath(path), static_cast<std::uint16_t>(length));
+  e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  LastOpOk = e.EngineResult == 0;
+  if (!LastOpOk) return;
+  if (keyLength > e.config.largestKeyLength) {
+    e.EngineResult = kEngineKeyTooLong;
+    CheckEngineResult(e, loc);
+  }
+  ReadHeader(e, h, loc);
+  if (h.recordLength != static_cast<std::uint16_t>(length)) {
+    e.EngineResult = kEngineIndexLengthMismatch;
+    CheckEngineResult(e, loc);
+  }
+  h.duplicates = duplicates;
+  h.keyLength = static_cast<std::uint8_t>(keyLength);
+  h.rootPage = h.thirdWord;
+  h.pathDepth = 0;
+}
+
+void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
+  FlushIndexPages(e, h, loc);
+  CloseDataFile(e, h, loc);
+}
+
+void TouchSlot(KeyedEngine& e, int s) {
+  std::uint16_t* order = e.cache.order.get();
+  int i = 0;
+  while (i < kCacheSlots - 1 && order[i] != s) ++i;
+  for (; i < kCacheSlots - 1; ++i) order[i] = order[i + 1];
+  order[kCacheSlots - 1] = static_cast<std::uint16_t>(s);
+}
+
+std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc) {
+  if (!PageUsable(e, h, loc)) return nullptr;
+  if (p < 1 || p >= h.recordCount || p > kLargestPageNumber) {
+    Fail(e, kEngineFileDamaged, loc);
+    return nullptr;
+  }
+  CacheSlot* slots = e.cache.slots.get();
+  for (int s = 0; s < kCacheSlots; ++s) {
+    if (slots[s].file == &h && slots[s].page == p) {
+      TouchSlot(e, s + 1);
+      return slots[s].image;
+    }
+  }
+  int s = e.cache.order[0];
+  CacheSlot& slot = slots[s - 1];
+  EvictSlot(e, slot, loc);
+  ReadRecordAt(e, h, p, slot.image, loc);
+  UnpackPage(e, slot.image, h.keyLength);
+  if (!PageSound(e, slot.image, h.keyLength)) {
+    Fail(e, kEngineFileDamaged, loc);
+    return nullptr;
+  }
+  slot.file = &h;
+  slot.page = static_cast<std::int16_t>(p);
+  slot.changed = false;
+  TouchSlot(e, s);
+  return slot.image;
+}
+
+std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, std::int32_t loc) {
+  p = 0;
+  if (!PageUsable(e, h, loc)) return nullptr;
+  if (h.freeHead == -1 && h.recordCount > kLargestPageNumber) {
+    Fail(e, kEngineIndexFull, loc);
+    return nullptr;
+  }
+  int s = e.cache.order[0];
+  CacheSlot& slot = e.cache.slots[s - 1];
+  EvictSlot(e, slot, loc);
+  TakeRecordNumber(e, h, p, loc);
+  if (p == 0) return nullptr;
+  if (p > kLargestPageNumber) {
+    p = 0;
+    Fail(e, kEngineFileDamaged, loc);
+    return nullptr;
+  }
+  slot.file = &h;
+  slot.page = static_cast<std::int16_t>(p);
+  slot.changed = false;
+  TouchSlot(e, s);
+  return slot.image;
+}
+
+void MarkPageChanged(KeyedEngine& e, const std::uint8_t* image) {
+  if (!e.cache.slots) return;
+  for (int s = 0; s < kCacheSlots; ++s) {
+    if (e.cache.slots[s].image == image) {
+      e.cache.slots[s].changed = true;
+      return;
+    }
+  }
+}
+
+void FlushIndexPages(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
+  if (e.cache.slots) {
+    for (int s = 0; s < kCacheSlots; ++s) {
+      CacheSlot& slot = e.cache.slots[s];
+      if (slot.file != &h) continue;
+      slot.file = nullptr;
+      if (slot.changed) {
+        PackPage(e, slot.image, h.keyLength);
+        WriteRecordAt(e, h, slot.page, slot.image, loc);
+        slot.changed = false;
+      }
+    }
+  }
+  h.thirdWord = h.rootPage;
+}
+
+void PackPage(const KeyedEngine& e, std::uint8_t* image, int keyLength) {
+  int stride = e.config.itemStride();
+  int width = keyLength + 9;
+  if (width >= stride) return;
+  for (int i = 0; i < kItemsPerPage; ++i)
+    std::memmove(image + 5 + i * width, image + 5 + i * stride, static_cast<std::size_t>(width));
+}
+
+void UnpackPage(const KeyedEngine& e, std::uint8_t* image, int keyLength) {
+  int stride = e.config.itemStride();
+  int width = keyLength + 9;
+  if (width >= stride) return;
+  for (int i = kItemsPerPage - 1; i >= 0; --i)
+    std::memmove(image + 5 + i * stride, image + 5 + i * width, static_cast<std::size_t>(width));
+}
+
+}  // namespace kolva

@@ -1,0 +1,377 @@
+// Keyed record engine, index tree: binary search in pages, descent, stepping and insertion.
+#include "conversion/keyed_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kolva {
+namespace {
+
+// Largest in-memory item: record number, child page, length byte and 33 characters.
+constexpr int kItemBytes = 4 + 4 + 1 + 33;
+constexpr int kKeyBytes = 1 + 255;
+
+std::int32_t GetI32(const std::uint8_t* p) {
+  std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                    (static_cast<std::uint32_t>(p[2]) << 16) |
+                    (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::int32_t>(u);
+}
+
+void PutI32(std::uint8_t* p, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  p[0] = static_cast<std::uint8_t>(u);
+  p[1] = static_cast<std::uint8_t>(u >> 8);
+  p[2] = static_cast<std::uint8_t>(u >> 16);
+  p[3] = static_cast<std::uint8_t>(u >> 24);
+}
+
+// A page image in the cache, items at the instance's stride.
+struct Page {
+  std::uint8_t* image;
+  int stride;
+
+  int count() const { return image[0]; }
+  void setCount(int n) { image[0] = static_cast<std::uint8_t>(n); }
+  std::int32_t leftmost() const { return GetI32(image + 1); }
+  void setLeftmost(std::int32_t p) { PutI32(image + 1, p); }
+  std::uint8_t* item(int i) const { return image + 5 + (i - 1) * stride; }
+  std::int32_t record(int i) const { return GetI32(item(i)); }
+  std::int32_t child(int i) const { return i == 0 ? leftmost() : GetI32(item(i) + 4); }
+  void setChild(int i, std::int32_t p) { PutI32(item(i) + 4, p); }
+  const std::uint8_t* key(int i) const { return item(i) + 8; }
+};
+
+Page PageOf(const KeyedEngine& e, std::uint8_t* image) {
+  return Page{image, e.config.itemStride()};
+}
+
+void Damaged(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
+  e.EngineResult = kEngineFileDamaged;
+  LastOpOk = false;
+  h.pathDepth = 0;
+  CheckEngineResult(e, loc);
+}
+
+// Binary search of a page: afterwards hit means item m matched; otherwise the key belongs after
+// item r (0: before item 1).
+struct SearchResult {
+  bool hit;
+  int m;
+  int r;
+};
+
+SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t ownRecord,
+                        bool duplicates) {
+  int l = 1;
+  int r = page.count();
+  int m = 0;
+  do {
+    m = (l + r) / 2;
+    std::int64_t c = CompareKeys(key, page.key(m), ownRecord, page.record(m), duplicates);
+    if (c <= 0) r = m - 1;
+    if (c >= 0) l = m + 1;
+  } while (r >= l);
+  return SearchResult{l - r == 2, m, r};
+}
+
+// The caller's key after TrimKey, as a search key of at most the caller's capacity.
+void CopySearchKey(KeyText key, std::uint8_t* out) {
+  int len = std::min<int>(key.bytes[0], key.capacity);
+  out[0] = static_cast<std::uint8_t>(len);
+  std::memcpy(out + 1, key.bytes + 1, static_cast<std::size_t>(len));
+}
+
+void CopyKeyOut(const std::uint8_t* stored, KeyText key) {
+  int len = std::min<int>(stored[0], key.capacity);
+  key.bytes[0] = static_cast<std::uint8_t>(len);
+  std::memcpy(key.bytes + 1, stored + 1, static_cast<std::size_t>(len));
+}
+
+// Returns false when the descent ended on a damaged page (reported).
+bool Locate(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, KeyText key,
+            std::int32_t loc) {
+  TrimKey(key, h.keyLength);
+  std::uint8_t search[kKeyBytes];
+  CopySearchKey(key, search);
+  LastOpOk = false;
+  h.pathDepth = 0;
+  std::int32_t p = h.rootPage;
+  while (p != 0 && !LastOpOk) {
+    if (h.pathDepth == kPathEntries) {
+      Damaged(e, h, loc);
+      return false;
+    }
+    h.pathDepth = h.pathDepth + 1;
+    PathEntry& entry = h.path[h.pathDepth - 1];
+    entry.page = p;
+    std::uint8_t* image = FetchPage(e, h, p, loc);
+    if (!image) {
+      h.pathDepth = 0;
+      return false;
+    }
+    Page page = PageOf(e, image);
+    SearchResult s = SearchPage(page, search, 0, h.duplicates);
+    int r = s.r;
+    if (s.hit) {
+      recordNo = page.record(s.m);
+      r = s.m;
+      LastOpOk = true;
+    }
+    p = page.child(r);
+    entry.item = r;
+  }
+  if (!LastOpOk && h.pathDepth > 0) {
+    while (h.pathDepth > 1 && h.path[h.pathDepth - 1].item == 0) h.pathDepth = h.pathDepth - 1;
+    if (h.path[h.pathDepth - 1].item == 0) h.pathDepth = 0;
+  }
+  return true;
+}
+
+// State of one insertion, shared by the levels of its descent.
+struct Insertion {
+  KeyedEngine& e;
+  IndexFileHandle& h;
+  std::int32_t loc;
+  std::int32_t recordNo;
+  std::uint8_t key[kKeyBytes];
+  bool passedUp = false;
+  std::uint8_t item[kItemBytes] = {};  // the passed-up item at the instance's stride
+  bool full[kPathEntries + 1] = {};    // full[level] for levels 1..height on the descent
+};
+
+// At the leaf end of the descent (height levels above): refuses an insertion whose splits would
+// pass 5 levels or 32767 pages, before any page changes.
+bool RoomForInsert(Insertion& in, int height) {
+  int splits = 0;
+  while (splits < height && in.full[height - splits]) ++splits;
+  bool grows = splits == height;
+  int pages = splits + (grows ? 1 : 0);
+  if (grows && height + 1 > kPathEntries) {
+    in.e.EngineResult = kEngineIndexFull;
+    LastOpOk = false;
+    CheckEngineResult(in.e, in.loc);
+    return false;
+  }
+  if (in.h.freeHead == -1) {
+    if (in.h.recordCount - 1 + pages > kLargestPageNumber) {
+      in.e.EngineResult = kEngineIndexFull;
+      LastOpOk = false;
+      CheckEngineResult(in.e, in.loc);
+      return false;
+    }
+  } else if (in.h.freeHead < 1 || in.h.freeHead >= in.h.recordCount) {
+    Damaged(in.e, in.h, in.loc);
+    return false;
+  }
+  return true;
+}
+
+// The passed-up item goes directly after item r of page p; a full page splits into 7, a median
+// (passed up further) and 7 in a newly allocated right page.
+bool InsertIntoPage(Insertion& in, std::int32_t p, int r) {
+  KeyedEngine& e = in.e;
+  int stride = e.config.itemStride();
+  std::uint8_t* image = FetchPage(e, in.h, p, in.loc);
+  if (!image) return false;
+  Page page = PageOf(e, image);
+  int n = page.count();
+  if (n < kItemsPerPage) {
+    page.setCount(n + 1);
+    std::memmove(page.item(r + 2), page.item(r + 1), static_cast<std::size_t>((n - r) * stride));
+    std::memcpy(page.item(r + 1), in.item, static_cast<std::size_t>(stride));
+    in.passedUp = false;
+  } else {
+    std::int32_t q = 0;
+    std::uint8_t* rightImage = AllocatePage(e, in.h, q, in.loc);
+    if (!rightImage) return false;
+    Page right = PageOf(e, rightImage);
+    std::uint8_t median[kItemBytes];
+    if (r <= kPageOrder) {
+      if (r == kPageOrder) {
+        std::memcpy(median, in.item, static_cast<std::size_t>(stride));
+      } else {
+        std::memcpy(median, page.item(7), static_cast<std::size_t>(stride));
+        std::memmove(page.item(r + 2), page.item(r + 1),
+                     static_cast<std::size_t>((6 - r) * stride));
+        std::memcpy(page.item(r + 1), in.item, static_cast<std::size_t>(stride));
+      }
+      std::memcpy(right.item(1), page.item(8), static_cast<std::size_t>(7 * stride));
+    } else {
+      int rr = r - kPageOrder;
+      std::memcpy(median, page.item(8), static_cast<std::size_t>(stride));
+      std::memcpy(right.item(1), page.item(9), static_cast<std::size_t>((rr - 1) * stride));
+      std::memcpy(right.item(rr), in.item, static_cast<std::size_t>(stride));
+      std::memcpy(right.item(rr + 1), page.item(r + 1),
+                  static_cast<std::size_t>((kItemsPerPage - r) * stride));
+    }
+    page.setCount(kPageOrder);
+    right.setCount(kPageOrder);
+    right.setLeftmost(GetI32(median + 4));
+    PutI32(median + 4, q);
+    std::memcpy(in.item, median, static_cast<std::size_t>(stride));
+    MarkPageChanged(e, rightImage);
+  }
+  MarkPageChanged(e, image);
+  return true;
+}
+
+// Returns false when the insertion ended: the entry is present, the file is damaged or full.
+bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
+  KeyedEngine& e = in.e;
+  if (p == 0) {
+    if (!RoomForInsert(in, level - 1)) return false;
+    in.passedUp = true;
+    std::memset(in.item, 0, sizeof in.item);
+    PutI32(in.item, in.recordNo);
+    std::memcpy(in.item + 8, in.key, static_cast<std::size_t>(1 + in.key[0]));
+    return true;
+  }
+  if (level > kPathEntries) {
+    Damaged(e, in.h, in.loc);
+    return false;
+  }
+  std::uint8_t* image = FetchPage(e, in.h, p, in.loc);
+  if (!image) return false;
+  Page page = PageOf(e, image);
+  SearchResult s = SearchPage(page, in.key, in.recordNo, in.h.duplicates);
+  if (s.hit) {
+    LastOpOk = false;
+    in.passedUp = false;
+    return false;
+  }
+  in.full[level] = page.count() == kItemsPerPage;
+  if (!DescendForInsert(in, page.child(s.r), level + 1)) return false;
+  if (in.passedUp) return InsertIntoPage(in, p, s.r);
+  return true;
+}
+
+}  // namespace
+
+std::int64_t CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t recordA,
+                         std::int32_t recordB, bool duplicates) {
+  int la = a[0];
+  int lb = b[0];
+  int c = std::memcmp(a + 1, b + 1, static_cast<std::size_t>(std::min(la, lb)));
+  if (c == 0 && la == lb) {
+    return duplicates ? static_cast<std::int64_t>(recordA) - recordB : 0;
+  }
+  if (c > 0 || (c == 0 && la > lb)) return 1;
+  return -1;
+}
+
+void TrimKey(KeyText key, int k) {
+  if (key.bytes[0] > k) key.bytes[0] = static_cast<std::uint8_t>(k);
+}
+
+void LocateKey(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, KeyText key,
+               std::int32_t loc) {
+  Locate(e, h, recordNo, key, loc);
+}
+
+void LookupKey(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, KeyText key,
+               std::int32_t loc) {
+  if (!Locate(e, h, recordNo, key, loc)) return;
+  if (!LastOpOk && h.duplicates) {
+    std::uint8_t wanted[kKeyBytes];
+    CopySearchKey(key, wanted);
+    NextIndexEntry(e, h, recordNo, key, loc);
+    std::uint8_t found[kKeyBytes];
+    CopySearchKey(key, found);
+    LastOpOk = LastOpOk && CompareKeys(found, wanted, 0, 0, false) == 0;
+  }
+}
+
+void RewindIndex(IndexFileHandle& h) {
+  h.pathDepth = 0;
+}
+
+void NextIndexEntry(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, KeyText key,
+                    std::int32_t loc) {
+  std::int32_t p = 0;
+  Page page{nullptr, e.config.itemStride()};
+  if (h.pathDepth < 0 || h.pathDepth > kPathEntries) {
+    Damaged(e, h, loc);
+    return;
+  }
+  if (h.pathDepth == 0) {
+    p = h.rootPage;
+  } else {
+    PathEntry& top = h.path[h.pathDepth - 1];
+    page.image = FetchPage(e, h, top.page, loc);
+    if (!page.image) {
+      h.pathDepth = 0;
+      return;
+    }
+    if (top.item < 1 || top.item > page.count()) {
+      Damaged(e, h, loc);
+      return;
+    }
+    p = page.child(top.item);
+  }
+  while (p != 0) {
+    if (h.pathDepth == kPathEntries) {
+      Damaged(e, h, loc);
+      return;
+    }
+    h.pathDepth = h.pathDepth + 1;
+    h.path[h.pathDepth - 1] = PathEntry{p, 0};
+    page.image = FetchPage(e, h, p, loc);
+    if (!page.image) {
+      h.pathDepth = 0;
+      return;
+    }
+    p = page.leftmost();
+  }
+  if (h.pathDepth > 0) {
+    while (h.pathDepth > 1 && h.path[h.pathDepth - 1].item >= page.count()) {
+      h.pathDepth = h.pathDepth - 1;
+      page.image = FetchPage(e, h, h.path[h.pathDepth - 1].page, loc);
+      if (!page.image) {
+        h.pathDepth = 0;
+        return;
+      }
+    }
+    PathEntry& top = h.path[h.pathDepth - 1];
+    if (top.item < page.count()) {
+      top.item = top.item + 1;
+      CopyKeyOut(page.key(top.item), key);
+      recordNo = page.record(top.item);
+    } else {
+      h.pathDepth = 0;
+    }
+  }
+  LastOpOk = h.pathDepth != 0;
+}
+
+void InsertKey(KeyedEngine& e, IndexFileHandle& h, std::int32_t recordNo, KeyText key,
+               std::int32_t loc) {
+  TrimKey(key, h.keyLength);
+  LastOpOk = true;
+  if (h.keyLength > e.config.largestKeyLength) {
+    e.EngineResult = kEngineKeyTooLong;
+    LastOpOk = false;
+    h.pathDepth = 0;
+    CheckEngineResult(e, loc);
+    return;
+  }
+  Insertion in{e, h, loc, recordNo, {}};
+  std::memset(in.key, 0, sizeof in.key);
+  CopySearchKey(key, in.key);
+  if (DescendForInsert(in, h.rootPage, 1) && in.passedUp) {
+    std::int32_t oldRoot = h.rootPage;
+    std::int32_t q = 0;
+    std::uint8_t* image = AllocatePage(e, h, q, loc);
+    if (image) {
+      h.rootPage = q;
+      Page page = PageOf(e, image);
+      page.setCount(1);
+      page.setLeftmost(oldRoot);
+      std::memcpy(page.item(1), in.item, static_cast<std::size_t>(e.config.itemStride()));
+      MarkPageChanged(e, image);
+    }
+  }
+  h.pathDepth = 0;
+}
+
+}  // namespace kolva

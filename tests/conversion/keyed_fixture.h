@@ -1,0 +1,143 @@
+// Test fixture for the keyed record engine: a drive map in a fresh temporary folder whose drive C
+// holds the folder \T, a fresh engine instance with its page cache, and a recording reporter.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "conversion/engine_report.h"
+#include "conversion/keyed_store.h"
+#include "platform/drives.h"
+#include "platform/faults.h"
+#include "platform/io_result.h"
+
+namespace kolva::testing {
+
+struct Report {
+  std::int32_t location;
+  int textNumber;
+  int kind;
+  int code;
+  bool operator==(const Report&) const = default;
+};
+
+inline std::vector<Report>& Reports() {
+  static std::vector<Report> reports;
+  return reports;
+}
+
+inline void RecordReport(std::int32_t location, int textNumber, int kind, int code) {
+  Reports().push_back(Report{location, textNumber, kind, code});
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Report& r) {
+  return os << "{loc " << r.location << ", text " << r.textNumber << ", kind " << r.kind
+            << ", code " << r.code << "}";
+}
+
+inline std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  std::uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | b.at(at + i);
+  return static_cast<std::int32_t>(u);
+}
+
+inline void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+// A header record of length l: free head, free count, third word, l, zeros.
+inline std::vector<std::uint8_t> HeaderRecord(int l, std::int32_t head, std::int32_t count,
+                                              std::int32_t third) {
+  std::vector<std::uint8_t> r(static_cast<std::size_t>(l), 0);
+  PutI32(r, 0, head);
+  PutI32(r, 4, count);
+  PutI32(r, 8, third);
+  r[12] = static_cast<std::uint8_t>(l);
+  r[13] = static_cast<std::uint8_t>(l >> 8);
+  return r;
+}
+
+// One index page of key length k in file form: items are (key, record, child).
+struct TestItem {
+  std::string key;
+  std::int32_t record;
+  std::int32_t child;
+};
+
+inline std::vector<std::uint8_t> PageRecord(int k, std::int32_t leftmost,
+                                            const std::vector<TestItem>& items, int count = -1) {
+  std::vector<std::uint8_t> r(static_cast<std::size_t>(IndexRecordLength(k)), 0);
+  r[0] = static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(items.size()));
+  PutI32(r, 1, leftmost);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::size_t at = 5 + i * static_cast<std::size_t>(k + 9);
+    PutI32(r, at, items[i].record);
+    PutI32(r, at + 4, items[i].child);
+    r[at + 8] = static_cast<std::uint8_t>(items[i].key.size());
+    std::memcpy(&r[at + 9], items[i].key.data(), items[i].key.size());
+  }
+  return r;
+}
+
+class KeyedTest : public ::testing::Test {
+ protected:
+  explicit KeyedTest(const EngineConfig& config) : engine(config) {}
+
+  void SetUp() override {
+    char pattern[] = "/tmp/kolva-keyed-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::filesystem::create_directories(dir + "/c/T");
+    std::string error;
+    ASSERT_TRUE(LoadDriveMap(dir, &error)) << error;
+    ClearFaults();
+    ClearIoResult();
+    Reports().clear();
+    SetFileErrorReporter(RecordReport);
+    LastOpOk = true;
+    InitPageCache(engine, 2711);
+    ASSERT_EQ(engine.EngineResult, 0);
+  }
+
+  void TearDown() override {
+    SetFileErrorReporter(nullptr);
+    ClearFaults();
+    std::filesystem::remove_all(dir);
+  }
+
+  // Host path of a file in C:\T.
+  std::string Host(const std::string& name) const { return dir + "/c/T/" + name; }
+  static std::string Win(const std::string& name) { return "C:\\T\\" + name; }
+
+  std::vector<std::uint8_t> Bytes(const std::string& name) const {
+    std::ifstream in(Host(name), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+
+  void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Writes a file of records.
+  void WriteRecords(const std::string& name,
+                    const std::vector<std::vector<std::uint8_t>>& records) const {
+    std::vector<std::uint8_t> all;
+    for (const auto& r : records) all.insert(all.end(), r.begin(), r.end());
+    WriteBytes(name, all);
+  }
+
+  KeyedEngine engine;
+  std::string dir;
+};
+
+}  // namespace kolva::testing
