@@ -88,7 +88,7 @@ inline std::vector<std::uint8_t> PageRecord(int k, std::int32_t leftmost,
 }
 
 class KeyedTest : public ::testing::Test {
- protected:
+ public:
   explicit KeyedTest(const EngineConfig& config) : engine(config) {}
 
   void SetUp() override {

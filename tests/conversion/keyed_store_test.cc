@@ -73,14 +73,17 @@ TEST_F(BankStore, OpeningWithAnotherLengthReports1003AndGoesOn) {
 }
 
 TEST_F(MemberStore, IndexLengthAndKeyFaults) {
-  // A header that says 243 opened as an index with K = 25 (L = 481).
-  WriteRecords("mitdat.ix1", {HeaderRecord(243, -1, 0, 0)});
+  // A header that says 243 (and one page) opened as an index with K = 25 (L = 481).
+  WriteRecords("mitdat.ix1", {HeaderRecord(243, -1, 0, 1), PageRecord(8, 0, {{"A", 1, 0}})});
   IndexFileHandle h;
   OpenIndexFile(engine, h, Win("mitdat.ix1"), 25, 50011, true);
   EXPECT_TRUE(LastOpOk);
   EXPECT_EQ(Reports(), (std::vector<Report>{{50011, 55, 1, 1004}}));
   EXPECT_TRUE(h.duplicates);
   EXPECT_EQ(h.keyLength, 25);
+  EXPECT_EQ(h.recordLength, 243);
+  EXPECT_EQ(h.rootPage, 1);
+  EXPECT_EQ(h.recordCount, 1);
   CloseIndexFile(engine, h, 0);
 
   // A key above 33: reported, the file is made with its record length all the same.

@@ -254,7 +254,7 @@ void RandomRun(KeyedTest& t, KeyedEngine& e, int k, bool dups, int count, unsign
     std::string ks = RandomKey(rng, k + 2);
     std::string cut = ks.substr(0, static_cast<std::size_t>(k));
     std::int32_t r = recs(rng);
-    ShortText<N> key = ks;
+    ShortText<N> key(ks);
     InsertKey(e, h, r, key, 7);
     ASSERT_EQ(key.str(), cut);
     bool fresh = dups ? !ref.count({cut, r}) : !first.count(cut);
@@ -270,7 +270,7 @@ void RandomRun(KeyedTest& t, KeyedEngine& e, int k, bool dups, int count, unsign
     std::vector<std::pair<std::string, std::int32_t>> keys(first.begin(), first.end());
     std::shuffle(keys.begin(), keys.end(), rng);
     for (const auto& [ks, r] : keys) {
-      ShortText<N> key = ks;
+      ShortText<N> key(ks);
       std::int32_t rec = 0;
       LookupKey(e, h, rec, key, 1);
       ASSERT_TRUE(LastOpOk) << ks;
@@ -306,8 +306,8 @@ TEST_F(BankTree, SeveralIndexesShareTheCache) {
   std::mt19937 rng(5);
   Reference ra, rb;
   for (int i = 1; i <= 3000; ++i) {
-    Key8 ka = RandomKey(rng, 8);
-    Key8 kb = RandomKey(rng, 3);
+    Key8 ka(RandomKey(rng, 8));
+    Key8 kb(RandomKey(rng, 3));
     InsertKey(engine, a, i, ka, 1);
     if (LastOpOk) ra.insert({ka.str(), i});
     InsertKey(engine, b, i, kb, 1);
