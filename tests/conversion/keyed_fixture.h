@@ -53,15 +53,16 @@ inline void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
   for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-// A header record of length l: free head, free count, third word, l, zeros.
+// A header record of length l: free head, free count, third word, l, zeros (cut to l bytes).
 inline std::vector<std::uint8_t> HeaderRecord(int l, std::int32_t head, std::int32_t count,
                                               std::int32_t third) {
-  std::vector<std::uint8_t> r(static_cast<std::size_t>(l), 0);
+  std::vector<std::uint8_t> r(static_cast<std::size_t>(l < 14 ? 14 : l), 0);
   PutI32(r, 0, head);
   PutI32(r, 4, count);
   PutI32(r, 8, third);
   r[12] = static_cast<std::uint8_t>(l);
   r[13] = static_cast<std::uint8_t>(l >> 8);
+  r.resize(static_cast<std::size_t>(l));
   return r;
 }
 
