@@ -12,6 +12,13 @@
 //   any operation on a closed file 103; write to a file opened read-only 5; read on a file
 //   opened write-only 103.
 // The program opens files sharing them fully and never locks anyone out.
+//
+// Free space: a write that would pass the drive's reported free space writes the whole records
+// that fit (every byte that fits for a byte stream) and nothing of the record that does not; so a
+// full drive never leaves a partial record. The accounting follows the size each handle tracks:
+// the host is not asked again while a file is open (two handles extending the same file each book
+// their own growth). Root ignores permission bits, so read-only (no write bit for anyone) is
+// checked here at open for writing, create over and delete.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +36,7 @@ int GetOpenMode();
 
 struct File {
   int fd = -1;               // host descriptor; -1 when closed
-  std::uint32_t recLen = 0;  // record length in bytes (1 for a byte stream)
+  std::uint32_t recLen = 0;  // record length in bytes (1 for a byte stream; 0 asked: 128)
   bool canRead = false;
   bool canWrite = false;
   std::int64_t pos = 0;   // current position in bytes
@@ -58,23 +65,33 @@ void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done = 
 // Writes count records. With done given, *done is the number of whole records written and a short
 // write is no error; without it, a short write gives 101.
 void FileBlockWrite(File& f, const void* buf, std::int64_t count, std::int64_t* done = nullptr);
-// Size in whole records (the host size divided by the record length, rounded down).
+// Size in whole records (the size this handle tracks divided by the record length, rounded down).
+// On a closed file: 103, result 0.
 std::int64_t FileSize(File& f);
-// Current position in records.
+// Current position in records. On a closed file: 103, result 0.
 std::int64_t FilePos(File& f);
-// True when the position is at or past the end of the file.
+// True when the position is at or past the end of the file. On a closed file: 103, result true.
 bool FileEof(File& f);
-// Cuts the file at the current position.
+// Cuts (or extends) the file at the current position; counts as a write for faults and space.
 void FileTruncate(File& f);
-// Closes the file. Closing a closed file gives 103.
+// Closes the file. Closing a closed file gives 103. A failing close (an injected fault) still
+// releases the descriptor and leaves the file closed.
 void FileClose(File& f);
 
-// Folders and names.
-void MakeDir(std::string_view path);  // 5 when it exists already, 3 for a missing parent
+// Folders and names. Write-protected drive 19 and drive not ready 21 for each that changes
+// something; the existence tests never leave a code.
+// MakeDir: 183 when the name exists already, 3 for a missing parent.
+void MakeDir(std::string_view path);
+// RemoveDir: 2 missing, 3 missing parent, 267 not a folder, 145 not empty.
 void RemoveDir(std::string_view path);
 bool FileExists(std::string_view path);  // a plain file (not a folder) exists
 bool DirectoryExists(std::string_view path);
-void EraseFile(std::string_view path);  // delete a plain file
+// EraseFile deletes a plain file: 2 missing, 3 missing folder, 5 a folder or read-only, 32 when
+// another process holds any flock on it (a document open in a viewer). Gives its bytes back to the
+// drive's free space.
+void EraseFile(std::string_view path);
+// RenameFile within one drive: 17 across drives, 183 when the new name exists (another entry),
+// 32 when another process holds a flock on the file.
 void RenameFile(std::string_view from, std::string_view to);
 
 }  // namespace kolva

@@ -12,6 +12,7 @@
 
 #include "platform/faults.h"
 #include "platform/io_result.h"
+#include "platform/search.h"
 #include "temp_drive_map.h"
 
 namespace kolva {
@@ -109,6 +110,9 @@ TEST(Files, WriteProtectedAndNotReadyDrivesRefuseFolderWork) {
   EraseFile("E:\\a.txt");
   EXPECT_EQ(IoResult(), kIoNotReady);
   ChangeDir("E:\\");
+  EXPECT_EQ(IoResult(), kIoNotReady);
+  SearchRec rec;
+  EXPECT_EQ(FindFirst("E:\\*.*", kFaAnyFile, rec), kIoNotReady);
   EXPECT_EQ(IoResult(), kIoNotReady);
   EXPECT_EQ(DiskFree(5), -1);
   EXPECT_FALSE(FileExists("E:\\a.txt"));
