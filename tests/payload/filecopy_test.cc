@@ -1,0 +1,220 @@
+// CopyOneFile and the documents and seed backup step: bytes on disk and free-space limits.
+#include <filesystem>
+#include <string>
+
+#include "payload/archive.h"
+#include "payload/filecopy.h"
+#include "payload_fixture.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "shared/globals.h"
+
+namespace kolva::test {
+namespace {
+
+class CopyTest : public PayloadTest {};
+
+const char* const kDocuments[] = {"KOLVA-Handbuch.pdf", "Informationen zu KOLVA-Demo.pdf",
+                                  "Ratgeber für Vereinsbuchführung.pdf",
+                                  "Struktur des Kontenrahmens.pdf"};
+
+TEST_F(CopyTest, CopiesAFileWholeAndReplacesTheTarget) {
+  std::string content = Content(10000, 3);
+  WriteHost(Host("d/SETUP/a.bin"), content);
+  WriteHost(Host("c/WKOLVAD/a.bin"), std::string(20000, 'o'));
+
+  EXPECT_TRUE(CopyOneFile("D:\\SETUP\\a.bin", "\\WKOLVAD\\a.bin"));
+  EXPECT_EQ(IoStatus, 0);
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/a.bin")), content);
+  EXPECT_EQ(PeekIoResult(), 0);
+}
+
+TEST_F(CopyTest, AnEmptySourceGivesAnEmptyTarget) {
+  WriteHost(Host("d/SETUP/leer"), "");
+  EXPECT_TRUE(CopyOneFile("D:\\SETUP\\leer", "\\WKOLVAD\\leer"));
+  EXPECT_TRUE(HostExists(Host("c/WKOLVAD/leer")));
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/leer")), "");
+}
+
+TEST_F(CopyTest, AMissingSourceLeavesItsCodeInIoStatus) {
+  EXPECT_FALSE(CopyOneFile("D:\\SETUP\\fehlt.pdf", "\\WKOLVAD\\fehlt.pdf"));
+  EXPECT_EQ(IoStatus, 2);
+  EXPECT_FALSE(HostExists(Host("c/WKOLVAD/fehlt.pdf")));
+  EXPECT_EQ(PeekIoResult(), 0);
+}
+
+TEST_F(CopyTest, ATargetOpenInAViewerStaysAsItWas) {
+  WriteHost(Host("d/SETUP/doc.pdf"), "new");
+  WriteHost(Host("c/WKOLVAD/doc.pdf"), "old");
+  HostLock viewer(Host("c/WKOLVAD/doc.pdf"));
+  EXPECT_FALSE(CopyOneFile("D:\\SETUP\\doc.pdf", "\\WKOLVAD\\doc.pdf"));
+  EXPECT_EQ(IoStatus, 32);
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/doc.pdf")), "old");
+}
+
+// The reserve is the source's size plus 4096 bytes, taken on the current drive.
+TEST_F(CopyTest, CopiesOnlyWhenSizePlus4096BytesAreFree) {
+  struct Case {
+    std::size_t size;
+    bool copied;
+  };
+  for (Case c : {Case{10000 - 4096, true}, Case{10000 - 4096 + 1, false}}) {
+    SCOPED_TRACE(c.size);
+    LoadDrives("[c]\nfree = 10000\n");
+    std::remove(Host("c/WKOLVAD/doc.pdf").c_str());
+    WriteHost(Host("d/SETUP/doc.pdf"), Content(c.size, 1));
+    EXPECT_EQ(CopyOneFile("D:\\SETUP\\doc.pdf", "\\WKOLVAD\\doc.pdf"), c.copied);
+    EXPECT_EQ(HostExists(Host("c/WKOLVAD/doc.pdf")), c.copied);
+    if (c.copied) {
+      EXPECT_EQ(ReadHost(Host("c/WKOLVAD/doc.pdf")), Content(c.size, 1));
+    }
+  }
+}
+
+TEST_F(CopyTest, ATargetDriveThatFillsUpLeavesThePartialFile) {
+  // The reserve is checked on the current drive D, which has room; C fills up during the copy.
+  LoadDrives("[c]\nfree = 9000\n[d]\nfree = 100000000\n");
+  ChangeDir("D:\\");
+  ASSERT_EQ(IoResult(), 0);
+  WriteHost(Host("d/SETUP/big.bin"), Content(20000, 5));
+  EXPECT_FALSE(CopyOneFile("D:\\SETUP\\big.bin", "C:\\WKOLVAD\\big.bin"));
+  std::string partial = ReadHost(Host("c/WKOLVAD/big.bin"));
+  EXPECT_LE(partial.size(), 9000u);
+  EXPECT_GE(partial.size(), 8192u);
+  EXPECT_EQ(partial, Content(20000, 5).substr(0, partial.size()));
+  EXPECT_EQ(PeekIoResult(), 0);
+}
+
+TEST_F(CopyTest, PathsAreCutTo80Characters) {
+  std::string folder = std::string(70, 'x');
+  std::filesystem::create_directories(Host("d/" + folder));
+  WriteHost(Host("d/" + folder + "/abcdefgh"), "the whole name");
+  WriteHost(Host("d/" + folder + "/abcdef"), "the name cut to 80 characters");
+  std::string source = "D:\\" + folder + "\\abcdefgh";
+  ASSERT_EQ(source.size(), 82u);
+
+  EXPECT_TRUE(CopyOneFile(source, "\\WKOLVAD\\copy"));
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/copy")), "the name cut to 80 characters");
+}
+
+class DocumentsTest : public PayloadTest {
+ protected:
+  void WriteDocuments(const std::string& hostDir) {
+    int i = 0;
+    for (const char* name : kDocuments)
+      WriteHost(hostDir + "/" + name, "%PDF " + std::to_string(++i));
+  }
+  void ExtractMinimal() {
+    ArchiveBytes a;
+    a.Add("\\WKOLVAD\\TDB\\text.txt", {"K"});
+    WriteArchiveTo(a, Host(medium_));
+    Extract();
+  }
+  std::string medium_ = "d/SETUP";
+};
+
+TEST_F(DocumentsTest, TheDocumentsAreCopiedAfterTheProgramFiles) {
+  WriteDocuments(Host("d/SETUP"));
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  int i = 0;
+  for (const char* name : kDocuments)
+    EXPECT_EQ(ReadHost(Host(std::string("c/WKOLVAD/") + name)), "%PDF " + std::to_string(++i))
+        << name;
+  EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD")));
+}
+
+TEST_F(DocumentsTest, MissingDocumentsAreNoError) {
+  WriteHost(Host("d/SETUP/KOLVA-Handbuch.pdf"), "%PDF only one");
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "%PDF only one");
+  EXPECT_FALSE(HostExists(Host("c/WKOLVAD/Struktur des Kontenrahmens.pdf")));
+  EXPECT_EQ(PeekIoResult(), 0);
+}
+
+TEST_F(DocumentsTest, TheSeedSetGoesToDriveCWhateverTheTargetDrive) {
+  std::filesystem::create_directories(Host("e/MEDIUM"));
+  LoadDrives("");
+  medium_ = "e/MEDIUM";
+  SetupSourceDir = "E:\\MEDIUM\\";
+  std::filesystem::create_directories(Host("d/WKOLVAD/TDB"));
+  ChangeDir("D:\\");
+  ASSERT_EQ(IoResult(), 0);
+  WriteDocuments(Host("e/MEDIUM"));
+  WriteHost(Host("e/MEDIUM/MIT00000.W01"), "header");
+  WriteHost(Host("e/MEDIUM/MIT00000.001"), Content(9000, 7));
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(ReadHost(Host("d/WKOLVAD/TDB/text.txt")), "K");
+  EXPECT_TRUE(HostExists(Host("d/WKOLVAD/KOLVA-Handbuch.pdf")));
+  EXPECT_FALSE(HostExists(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")));
+  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.W01")), "header");
+  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.001")), Content(9000, 7));
+}
+
+TEST_F(DocumentsTest, AHeaderWithoutItsDataFileIsCopiedAlone) {
+  WriteHost(Host("d/SETUP/MIT00000.W01"), "header");
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.W01")), "header");
+  EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD/MIT00000.001")));
+  EXPECT_EQ(PeekIoResult(), 0);
+}
+
+TEST_F(DocumentsTest, WithoutTheSeedHeaderNoBackupFolderIsMade) {
+  WriteHost(Host("d/SETUP/MIT00000.001"), "data alone");
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD")));
+}
+
+TEST_F(DocumentsTest, AnExistingBackupFolderIsNoError) {
+  std::filesystem::create_directories(Host("c/WSICH-KOLVAD"));
+  WriteHost(Host("d/SETUP/MIT00000.W01"), "header");
+  WriteHost(Host("d/SETUP/MIT00000.001"), "data");
+
+  ExtractMinimal();
+
+  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.001")), "data");
+}
+
+TEST_F(DocumentsTest, SourcePathsOver80CharactersSkipTheDocuments) {
+  // "D:\" + 60 + "\" is 64 characters: every document's path passes 80.
+  medium_ = "d/" + std::string(60, 'M');
+  std::filesystem::create_directories(Host(medium_));
+  SetupSourceDir = "D:\\" + std::string(60, 'M') + "\\";
+  WriteDocuments(Host(medium_));
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  for (const char* name : kDocuments)
+    EXPECT_FALSE(HostExists(Host(std::string("c/WKOLVAD/") + name))) << name;
+  EXPECT_EQ(PeekIoResult(), 0);
+}
+
+TEST_F(DocumentsTest, ALockedDocumentOnTheTargetStaysAndTheOthersAreCopied) {
+  WriteDocuments(Host("d/SETUP"));
+  WriteHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), "old manual");
+  HostLock viewer(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"));
+
+  ExtractMinimal();
+
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "old manual");
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/Struktur des Kontenrahmens.pdf")), "%PDF 4");
+}
+
+}  // namespace
+}  // namespace kolva::test
