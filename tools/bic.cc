@@ -1,0 +1,161 @@
+// kolva-tool bic: compiles the bank list bic.txt from CSV, and back.
+//
+// bic.txt: fixed records of 49 bytes, no header, no line ends, code page 1252. The setup reads the
+// bank code and the name; the BIC travels along for the product.
+//
+//   OFFSET  SIZE  FIELD
+//   0       1+8   bank code: length byte (0..8), characters, zero filler
+//   9       1+11  BIC: length byte (0..11), characters, zero filler
+//   21      1+27  bank name: length byte (0..27), characters, zero filler
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp1252.h"
+#include "platform/text.h"
+#include "tool.h"
+
+namespace kolva::tool {
+namespace {
+
+constexpr char kHelp[] =
+    "usage: kolva-tool bic compile CSV BICFILE\n"
+    "       kolva-tool bic decompile BICFILE\n"
+    "\n"
+    "compile    reads CSV (UTF-8, fields separated by ';', a field may be double-quoted with \"\"\n"
+    "           for a quote) and writes the bank list BICFILE: one 49-byte record per row.\n"
+    "           Columns: bank code (at most 8 bytes), BIC (at most 11), bank name (at most 27\n"
+    "           bytes in code page 1252). A first row 'bankleitzahl;bic;name' is a header; blank\n"
+    "           lines and lines starting with '#' are skipped.\n"
+    "decompile  prints BICFILE as CSV with that header.\n";
+
+constexpr std::size_t kRecordSize = 49;
+constexpr std::string_view kHeader = "bankleitzahl;bic;name";
+
+struct Field {
+  const char* what;
+  std::size_t offset;
+  std::size_t max;
+};
+constexpr Field kFields[] = {{"bank code", 0, 8}, {"BIC", 9, 11}, {"bank name", 21, 27}};
+
+bool ParseCsvLine(const std::string& line, std::vector<std::string>& fields) {
+  fields.assign(1, "");
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ';') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return !quoted;
+}
+
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(";\"") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+int Compile(const std::string& csvPath, const std::string& bicPath) {
+  std::ifstream in(csvPath, std::ios::binary);
+  if (!in) return Fail(csvPath, "cannot be read");
+  std::string records;
+  std::string line;
+  std::size_t lineNumber = 0;
+  bool first = true;
+  std::vector<std::string> fields;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string where = csvPath + ":" + std::to_string(lineNumber);
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    bool header = first && line == kHeader;
+    first = false;
+    if (header) continue;
+    if (!ParseCsvLine(line, fields)) return Fail(where, "unclosed double quote");
+    if (fields.size() != 3)
+      return Fail(where,
+                  "expected 3 fields (bank code;BIC;name), found " + std::to_string(fields.size()));
+    std::uint8_t record[kRecordSize] = {};
+    for (std::size_t f = 0; f < 3; ++f) {
+      std::string cp;
+      std::size_t bad = 0;
+      if (!Utf8ToCp1252(fields[f], cp, &bad))
+        return Fail(where, std::string(kFields[f].what) +
+                               " has a character outside code page 1252 at byte " +
+                               std::to_string(bad));
+      if (cp.size() > kFields[f].max)
+        return Fail(where, std::string(kFields[f].what) + " '" + fields[f] + "' is " +
+                               std::to_string(cp.size()) + " bytes, more than " +
+                               std::to_string(kFields[f].max));
+      if (f == 0 && cp.empty()) return Fail(where, "empty bank code");
+      record[kFields[f].offset] = static_cast<std::uint8_t>(cp.size());
+      std::copy(cp.begin(), cp.end(), record + kFields[f].offset + 1);
+    }
+    records.append(reinterpret_cast<const char*>(record), kRecordSize);
+  }
+  std::ofstream out(bicPath, std::ios::binary | std::ios::trunc);
+  out.write(records.data(), static_cast<std::streamsize>(records.size()));
+  out.close();
+  if (!out) return Fail(bicPath, "cannot be written");
+  return 0;
+}
+
+int Decompile(const std::string& bicPath) {
+  std::ifstream in(bicPath, std::ios::binary);
+  if (!in) return Fail(bicPath, "cannot be read");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const std::string bytes = ss.str();
+  if (bytes.size() % kRecordSize != 0)
+    return Fail(bicPath, "offset " + std::to_string(bytes.size() - bytes.size() % kRecordSize) +
+                             ": " + std::to_string(bytes.size() % kRecordSize) +
+                             " bytes after the last whole 49-byte record");
+  std::string out = std::string(kHeader) + "\n";
+  for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
+    for (std::size_t f = 0; f < 3; ++f) {
+      std::size_t offset = at + kFields[f].offset;
+      auto len = static_cast<std::uint8_t>(bytes[offset]);
+      if (len > kFields[f].max)
+        return Fail(bicPath, "offset " + std::to_string(offset) + ": entry " +
+                                 std::to_string(at / kRecordSize + 1) + ": " + kFields[f].what +
+                                 " length " + std::to_string(len) + ", more than " +
+                                 std::to_string(kFields[f].max));
+      if (f > 0) out += ';';
+      out += CsvField(Cp1252ToUtf8(std::string_view(bytes).substr(offset + 1, len)));
+    }
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() == 3 && args[0] == "compile") return Compile(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "decompile") return Decompile(args[1]);
+  std::fputs(kHelp, stderr);
+  return 2;
+}
+
+const Subcommand kBic("bic", "compile the bank list bic.txt from CSV, and back", kHelp, Run);
+
+}  // namespace
+}  // namespace kolva::tool
