@@ -409,3 +409,94 @@ TEST(Faults, KindsAndMalformedRules) {
 
 }  // namespace
 }  // namespace kolva
+
+namespace kolva {
+namespace {
+
+TEST(Faults, EachKindCountsItsOwnOperations) {
+  struct Case {
+    const char* rule;
+    int want;
+    void (*op)();
+  } cases[] = {
+      {"open:1:21", 21,
+       [] {
+         File f;
+         FileOpen(f, "C:\\a.dat", 1);
+       }},
+      {"create:1:19", 19,
+       [] {
+         File f;
+         FileCreate(f, "C:\\n.dat", 1);
+       }},
+      {"read:1:30", 30,
+       [] {
+         File f;
+         char c;
+         FileOpen(f, "C:\\a.dat", 1);
+         FileRead(f, &c);
+         FileClose(f);
+       }},
+      {"write:1:29", 29,
+       [] {
+         File f;
+         FileOpen(f, "C:\\a.dat", 1);
+         FileBlockWrite(f, "x", 1);
+         FileClose(f);
+       }},
+      {"seek:1:131", 131,
+       [] {
+         File f;
+         FileOpen(f, "C:\\a.dat", 1);
+         FileSeek(f, 0);
+         FileClose(f);
+       }},
+      {"close:1:6", 6,
+       [] {
+         File f;
+         FileOpen(f, "C:\\a.dat", 1);
+         FileClose(f);
+         EXPECT_FALSE(f.isOpen());
+       }},
+      {"mkdir:1:5", 5, [] { MakeDir("C:\\neu"); }},
+      {"delete:1:32", 32, [] { EraseFile("C:\\a.dat"); }},
+      {"find:1:18", 18,
+       [] {
+         SearchRec r;
+         FindFirst("C:\\*.*", kFaAnyFile, r);
+       }},
+  };
+  for (const auto& c : cases) {
+    testing::TempDriveMap map;
+    map.Put('c', "a.dat", "a");
+    std::string error;
+    ASSERT_TRUE(AddFault(c.rule, &error)) << error;
+    c.op();
+    EXPECT_EQ(IoResult(), c.want) << c.rule;
+    EXPECT_EQ(map.Get('c', "a.dat"), "a") << c.rule;  // the failing operation touched nothing
+  }
+}
+
+TEST(DriveMap, DefaultFolderIsMadeOnFirstUse) {
+  testing::TempDriveMap map;
+  unsetenv("KOLVA_DRIVES");
+  setenv("XDG_DATA_HOME", (map.dir() + "/xdg").c_str(), 1);
+  std::string dir = DefaultDriveMapDir();
+  EXPECT_EQ(dir, map.dir() + "/xdg/kolva-setup/drives");
+  struct stat st;
+  EXPECT_EQ(stat((dir + "/c").c_str(), &st), 0);
+  char target[8] = {};
+  EXPECT_EQ(readlink((dir + "/z").c_str(), target, sizeof target - 1), 1);
+  EXPECT_STREQ(target, "/");
+  std::string error;
+  ASSERT_TRUE(LoadDriveMap(dir, &error)) << error;
+  EXPECT_TRUE(Drive('z').exists);
+  EXPECT_TRUE(Drive('C').exists);
+  EXPECT_FALSE(Drive('D').exists);
+  setenv("KOLVA_DRIVES", "/elsewhere", 1);
+  EXPECT_EQ(DefaultDriveMapDir(), "/elsewhere");
+  unsetenv("KOLVA_DRIVES");
+}
+
+}  // namespace
+}  // namespace kolva
