@@ -1,0 +1,97 @@
+// The master record: its named fields, and the record read and written whole.
+#include "conversion/masterrecord.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "shared_fixture.h"
+
+namespace kolva {
+namespace {
+
+class MasterRecordTest : public testing::SharedTest {
+ protected:
+  void PutMaster(const std::string& bytes) const {
+    std::filesystem::create_directories(HostC("WKOLVAD/MIT"));
+    std::ofstream(HostC("WKOLVAD/MIT/stamm.dat"), std::ios::binary) << bytes;
+  }
+  std::string GetMaster() const {
+    std::ifstream in(HostC("WKOLVAD/MIT/stamm.dat"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+std::string Pattern(std::size_t n, int seed) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+  return s;
+}
+
+TEST_F(MasterRecordTest, NamedFieldsLieAtTheirOffsetsLittleEndian) {
+  SetLastErrorKind(8);
+  SetLastErrorCode(0x1234);
+  SetLastErrorLocation(-2);
+  EXPECT_EQ(MasterRecord[16], 8);
+  EXPECT_EQ(MasterRecord[19], 0x34);
+  EXPECT_EQ(MasterRecord[20], 0x12);
+  EXPECT_EQ(MasterRecord[1617], 0xFE);
+  EXPECT_EQ(MasterRecord[1620], 0xFF);
+  EXPECT_EQ(LastErrorKind(), 8);
+  EXPECT_EQ(LastErrorCode(), 0x1234);
+  EXPECT_EQ(LastErrorLocation(), -2);
+  EXPECT_FALSE(SignalsOn());
+  MasterRecord[1129] = 7;
+  EXPECT_TRUE(SignalsOn());
+}
+
+TEST_F(MasterRecordTest, CurrentVersionWritesFiveBytesAndKeepsTheRest) {
+  MasterRecord[1123] = 6;
+  std::memcpy(&MasterRecord[1124], "4.5123", 6);
+  EXPECT_EQ(DataVersion().str(), "4.5123");
+  SetCurrentDataVersion();
+  EXPECT_EQ(DataVersion().str(), "4.71");
+  EXPECT_EQ(MasterRecord[1128], '2');
+  EXPECT_EQ(MasterRecord[1129], '3');
+}
+
+TEST_F(MasterRecordTest, RecordIsReadAndWrittenWholeAndLaterRecordsStay) {
+  std::string record0 = Pattern(kMasterRecordSize, 1);
+  std::string record1 = Pattern(kMasterRecordSize, 2);
+  PutMaster(record0 + record1);
+  File f;
+  FileOpen(f, kMasterFilePath, kMasterRecordSize);
+  ReadMasterRecord(f);
+  ASSERT_EQ(IoResult(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MasterRecord.data()), kMasterRecordSize),
+            record0);
+  SetLastErrorKind(2);
+  SetCurrentDataVersion();
+  FileSeek(f, 0);
+  WriteMasterRecord(f);
+  FileClose(f);
+  ASSERT_EQ(IoResult(), 0);
+  std::string want = record0;
+  want[16] = 2;
+  want.replace(1123, 5,
+               std::string("\x04"
+                           "4.71"));
+  EXPECT_EQ(GetMaster(), want + record1);
+}
+
+TEST_F(MasterRecordTest, ShortFileReadsPastTheEnd) {
+  PutMaster(Pattern(kMasterRecordSize - 1, 3));
+  File f;
+  FileOpen(f, kMasterFilePath, kMasterRecordSize);
+  ASSERT_EQ(IoResult(), 0);
+  ReadMasterRecord(f);
+  EXPECT_EQ(IoResult(), 100);
+  FileClose(f);
+}
+
+}  // namespace
+}  // namespace kolva
