@@ -8,6 +8,7 @@
 #include <set>
 
 #include "conversion/bankndb.h"
+#include "conversion/keyed_check.h"
 #include "conversion/mitdb.h"
 #include "keyed_fixture.h"
 
@@ -283,7 +284,13 @@ void RandomRun(KeyedTest& t, KeyedEngine& e, int k, bool dups, int count, unsign
   }
   CloseIndexFile(e, h, 1);
   EXPECT_TRUE(Reports().empty());
-  (void)t;
+  auto bytes = t.Bytes("random.ix");
+  KeyedCheck check =
+      CheckIndexFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), k,
+                     dups, KeyedListing::None);
+  EXPECT_EQ(check.faults, std::vector<std::string>{});
+  EXPECT_EQ(check.entries, static_cast<std::int64_t>(ref.size()));
+  EXPECT_GE(check.height, 3);
 }
 
 TEST_F(BankTree, RandomUniqueKeys) {

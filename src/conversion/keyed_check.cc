@@ -1,0 +1,278 @@
+// Full check of keyed record files: header, free chain, tree shape and key order.
+#include "conversion/keyed_check.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "conversion/keyed_store.h"
+#include "platform/cp1252.h"
+#include "platform/text.h"
+
+namespace kolva {
+namespace {
+
+constexpr std::size_t kMaxFaults = 200;  // further faults are counted in one closing line
+
+std::int32_t GetI32(const std::uint8_t* p) {
+  std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                    (static_cast<std::uint32_t>(p[2]) << 16) |
+                    (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::int32_t>(u);
+}
+
+// A key for people: code page 1252 shown as UTF-8, controls, quote and backslash as \xNN.
+std::string Quote(std::string_view key) {
+  std::string s;
+  for (char c : key) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '"' || c == '\\') {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\x%02X", u);
+      s += esc;
+    } else {
+      s += c;
+    }
+  }
+  return "\"" + Cp1252ToUtf8(s) + "\"";
+}
+
+class Checker {
+ public:
+  Checker(std::string_view bytes, int length) : bytes_(bytes), length_(length) {}
+
+  KeyedCheck out;
+
+  void Fault(const std::string& what) {
+    if (out.faults.size() < kMaxFaults)
+      out.faults.push_back(what);
+    else
+      ++dropped_;
+  }
+
+  void Line(const std::string& text, KeyedListing need, KeyedListing have) {
+    if (need == have) out.listing += text + "\n";
+  }
+
+  // Reads the frame; false when not even the header record is there.
+  bool ReadFrame(KeyedListing listing, const char* thirdName) {
+    if (length_ < 1 || bytes_.size() < static_cast<std::size_t>(length_)) {
+      Fault("shorter than one record of " + std::to_string(length_) + " bytes");
+      return false;
+    }
+    records_ = static_cast<std::int64_t>(bytes_.size() / static_cast<std::size_t>(length_));
+    if (std::size_t rest = bytes_.size() % static_cast<std::size_t>(length_))
+      Fault(std::to_string(rest) + " bytes past the last whole record");
+    const std::uint8_t* h = Record(0);
+    head_ = GetI32(h);
+    freeCount_ = GetI32(h + 4);
+    third_ = GetI32(h + 8);
+    headerLength_ = h[12] | (h[13] << 8);
+    if (listing != KeyedListing::None) {
+      out.listing += "header: free chain head " + std::to_string(head_) + ", free records " +
+                     std::to_string(freeCount_) + ", " + thirdName + " " + std::to_string(third_) +
+                     ", record length " + std::to_string(headerLength_) + "\n";
+      out.listing +=
+          "records: " + std::to_string(records_) + " of " + std::to_string(length_) + " bytes\n";
+    }
+    if (headerLength_ != length_)
+      Fault("header: record length " + std::to_string(headerLength_) + ", expected " +
+            std::to_string(length_));
+    state_.assign(static_cast<std::size_t>(records_), kUnseen);
+    return true;
+  }
+
+  // Walks the free chain and marks its records.
+  void WalkFreeChain() {
+    std::int64_t steps = 0;
+    std::int32_t cur = head_;
+    std::string from = "header: free chain head";
+    while (cur != -1) {
+      if (cur < 1 || cur >= records_) {
+        Fault(from + " " + std::to_string(cur) + " is no record of the file");
+        return;
+      }
+      if (state_[cur] == kFree) {
+        Fault(from + " " + std::to_string(cur) + " closes a loop");
+        return;
+      }
+      state_[cur] = kFree;
+      ++steps;
+      from = "free record " + std::to_string(cur) + ": link";
+      cur = GetI32(Record(cur));
+    }
+    if (steps != freeCount_)
+      Fault("free chain holds " + std::to_string(steps) + " records, header says " +
+            std::to_string(freeCount_));
+  }
+
+  void Finish() {
+    if (dropped_) out.faults.push_back("... and " + std::to_string(dropped_) + " more faults");
+  }
+
+  const std::uint8_t* Record(std::int64_t n) const {
+    return reinterpret_cast<const std::uint8_t*>(bytes_.data()) + n * length_;
+  }
+
+  enum : std::uint8_t { kUnseen, kFree, kInTree };
+
+  std::string_view bytes_;
+  int length_;
+  std::int64_t records_ = 0;
+  std::int32_t head_ = 0, freeCount_ = 0, third_ = 0;
+  int headerLength_ = 0;
+  std::vector<std::uint8_t> state_;
+  std::size_t dropped_ = 0;
+};
+
+class IndexChecker : public Checker {
+ public:
+  IndexChecker(std::string_view bytes, int k, bool dups, KeyedListing listing)
+      : Checker(bytes, IndexRecordLength(k)), k_(k), dups_(dups), listing_(listing) {}
+
+  void Run() {
+    if (!ReadFrame(listing_, "root")) return Finish();
+    if (listing_ != KeyedListing::None)
+      out.listing += "index: key length " + std::to_string(k_) + ", duplicates " +
+                     (dups_ ? "allowed" : "not allowed") + "\n";
+    if (records_ - 1 > kLargestPageNumber)
+      Fault("holds " + std::to_string(records_ - 1) + " pages, more than 32767");
+    WalkFreeChain();
+    if (third_ != 0) Walk(third_, 1, "header: root");
+    for (std::int64_t p = 1; p < records_; ++p)
+      if (state_[p] == kUnseen)
+        Fault("page " + std::to_string(p) + " is neither in the tree nor on the free chain");
+    if (listing_ != KeyedListing::None)
+      out.listing += "entries: " + std::to_string(out.entries) + ", height " +
+                     std::to_string(out.height) + "\n";
+    Finish();
+  }
+
+ private:
+  void Walk(std::int32_t p, int level, const std::string& from) {
+    if (p < 1 || p >= records_) {
+      Fault(from + ": page " + std::to_string(p) + " outside the file");
+      return;
+    }
+    std::string name = "page " + std::to_string(p);
+    if (state_[p] == kInTree) {
+      Fault(name + " reached a second time, from " + from);
+      return;
+    }
+    if (state_[p] == kFree) Fault(name + " is in the tree and on the free chain");
+    state_[p] = kInTree;
+    if (p > kLargestPageNumber) Fault(name + " lies past page 32767");
+    if (level > kPathEntries) {
+      Fault(name + ": level " + std::to_string(level) + ", deeper than 5 levels");
+      return;
+    }
+    out.height = std::max(out.height, level);
+    const std::uint8_t* page = Record(p);
+    int n = page[0];
+    if (n < 1 || n > kItemsPerPage) {
+      Fault(name + ": item count " + std::to_string(n) + " outside 1 to 14");
+      return;
+    }
+    if (level > 1 && n < kPageOrder)
+      Fault(name + ": " + std::to_string(n) + " items, fewer than 7 outside the root");
+    int width = k_ + 9;
+    auto child = [&](int i) { return GetI32(i == 0 ? page + 1 : page + 5 + (i - 1) * width + 4); };
+    int zeros = 0;
+    for (int i = 0; i <= n; ++i) zeros += child(i) == 0;
+    bool leaf = zeros == n + 1;
+    if (zeros != 0 && !leaf) Fault(name + ": some children 0, others not");
+    if (leaf) {
+      if (leafLevel_ == 0) leafLevel_ = level;
+      if (leafLevel_ != level)
+        Fault(name + ": leaf at level " + std::to_string(level) + ", other leaves at level " +
+              std::to_string(leafLevel_));
+    }
+    Line(name + " (level " + std::to_string(level) + "): " + std::to_string(n) + " items, " +
+             (leaf ? std::string("leaf") : "leftmost child " + std::to_string(child(0))),
+         KeyedListing::Tree, listing_);
+    // The page whole first (the listing goes down the tree page by page), then its entries in
+    // order with the subtrees between them.
+    auto itemAt = [&](int i) { return page + 5 + (i - 1) * width; };
+    for (int i = 1; i <= n; ++i) {
+      const std::uint8_t* item = itemAt(i);
+      int len = std::min<int>(item[8], k_);
+      std::string key(reinterpret_cast<const char*>(item + 9), static_cast<std::size_t>(len));
+      Line("  " + std::to_string(i) + "  " + Quote(key) + "  record " +
+               std::to_string(GetI32(item)) +
+               (leaf ? std::string() : "  child " + std::to_string(child(i))),
+           KeyedListing::Tree, listing_);
+    }
+    if (child(0) != 0) Walk(child(0), level + 1, name + " leftmost child");
+    for (int i = 1; i <= n; ++i) {
+      const std::uint8_t* item = itemAt(i);
+      std::string where = name + " item " + std::to_string(i);
+      int len = item[8];
+      if (len > k_) {
+        Fault(where + ": key length " + std::to_string(len) + " above " + std::to_string(k_));
+        len = k_;
+      }
+      std::string key(reinterpret_cast<const char*>(item + 9), static_cast<std::size_t>(len));
+      Entry(key, GetI32(item), where);
+      if (child(i) != 0) Walk(child(i), level + 1, where + " child");
+    }
+  }
+
+  void Entry(const std::string& key, std::int32_t rec, const std::string& where) {
+    ++out.entries;
+    Line(Quote(key) + "  " + std::to_string(rec), KeyedListing::Entries, listing_);
+    if (haveLast_) {
+      int c = CompareText(key, lastKey_);
+      bool ordered = c > 0 || (dups_ && c == 0 && rec > lastRec_);
+      if (!ordered)
+        Fault(where + ": key " + Quote(key) + " record " + std::to_string(rec) +
+              (c == 0 && !dups_ ? " repeats" : " does not order after") + " key " +
+              Quote(lastKey_) + " record " + std::to_string(lastRec_) + " of " + lastWhere_);
+    }
+    haveLast_ = true;
+    lastKey_ = key;
+    lastRec_ = rec;
+    lastWhere_ = where;
+  }
+
+  int k_;
+  bool dups_;
+  KeyedListing listing_;
+  int leafLevel_ = 0;
+  bool haveLast_ = false;
+  std::string lastKey_;
+  std::int32_t lastRec_ = 0;
+  std::string lastWhere_;
+};
+
+}  // namespace
+
+KeyedCheck CheckIndexFile(std::string_view bytes, int keyLength, bool duplicates,
+                          KeyedListing listing) {
+  IndexChecker c(bytes, keyLength, duplicates, listing);
+  c.Run();
+  return std::move(c.out);
+}
+
+KeyedCheck CheckDataFile(std::string_view bytes, int recordLength, KeyedListing listing) {
+  int length = recordLength;
+  if (length == 0 && bytes.size() >= 14)
+    length = static_cast<std::uint8_t>(bytes[12]) | (static_cast<std::uint8_t>(bytes[13]) << 8);
+  Checker c(bytes, length);
+  if (length < kSmallestRecordLength) {
+    c.Fault("record length " + std::to_string(length) + " below 14");
+    c.Finish();
+    return std::move(c.out);
+  }
+  if (c.ReadFrame(listing, "third word")) {
+    c.WalkFreeChain();
+    for (std::int64_t n = 1; n < c.records_; ++n) {
+      std::int32_t status = GetI32(c.Record(n));
+      if (c.state_[n] != Checker::kFree && status != 0)
+        c.Fault("record " + std::to_string(n) + ": status " + std::to_string(status) +
+                " but not on the free chain");
+    }
+  }
+  c.Finish();
+  return std::move(c.out);
+}
+
+}  // namespace kolva

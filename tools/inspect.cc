@@ -1,0 +1,55 @@
+// kolva-tool inspect: dispatches to the inspector of each file kind (inspect.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "inspect.h"
+#include "tool.h"
+
+namespace kolva::tool {
+namespace {
+
+struct Kind {
+  const char* name;
+  const char* usage;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// One line per file kind.
+const Kind kKinds[] = {
+    {"keyed", "keyed FILE --key K [--dups] [--entries] | keyed FILE [--record-length L]",
+     InspectKeyed},
+};
+
+std::string HelpText() {
+  std::string help =
+      "usage: kolva-tool inspect KIND ARGS...\n"
+      "Prints a file of the product and checks it; exit 0 sound, 1 damaged (one line per fault),\n"
+      "2 wrong usage. Kinds:\n";
+  for (const Kind& k : kKinds) help += std::string("  inspect ") + k.usage + "\n";
+  help +=
+      "keyed: an index file (--key K: its key length; --dups: duplicates allowed) is printed as\n"
+      "its tree, or with --entries as its entries in key order; without --key, FILE is a data\n"
+      "file. Checked: record length, free chain, item counts, key order, reachability, depth.\n";
+  return help;
+}
+
+const std::string kHelp = HelpText();
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::fputs(kHelp.c_str(), stderr);
+    return 2;
+  }
+  for (const Kind& k : kKinds)
+    if (args[0] == k.name) return k.run(std::vector<std::string>(args.begin() + 1, args.end()));
+  std::fprintf(stderr, "kolva-tool inspect: unknown kind '%s'\n", args[0].c_str());
+  std::fputs(kHelp.c_str(), stderr);
+  return 2;
+}
+
+Subcommand inspect("inspect", "print and check master record, keyed files, catalogue, archive",
+                   kHelp.c_str(), Run);
+
+}  // namespace
+}  // namespace kolva::tool

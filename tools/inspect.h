@@ -1,0 +1,15 @@
+// The inspectors of `kolva-tool inspect KIND ...`, one per file kind. Each gets the arguments after
+// its kind and returns the exit status: 0 a sound file, 1 a damaged or unreadable one (one line per
+// fault on stderr), 2 wrong usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kolva::tool {
+
+// inspect keyed FILE --key K [--dups] [--entries]   (an index file)
+// inspect keyed FILE [--record-length L]             (a data file)
+int InspectKeyed(const std::vector<std::string>& args);
+
+}  // namespace kolva::tool
