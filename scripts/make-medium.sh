@@ -10,10 +10,9 @@ build=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 tool="$build/tools/kolva-tool"
-stage="$build/medium-stage"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
 
-rm -rf "$stage"
-mkdir -p "$stage"
 cp "$src/media/manifest.txt" "$stage/"
 cp -R "$src/media/programs" "$stage/"
 "$tool" textdat compile "$src/media/catalogue.txt" "$stage/text.txt"

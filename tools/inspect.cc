@@ -19,6 +19,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"keyed", "keyed FILE --key K [--dups] [--entries] | keyed FILE [--record-length L]",
      InspectKeyed},
+    {"archive", "archive DIR", InspectArchive},
 };
 
 std::string HelpText() {
@@ -30,7 +31,9 @@ std::string HelpText() {
   help +=
       "keyed: an index file (--key K: its key length; --dups: duplicates allowed) is printed as\n"
       "its tree, or with --entries as its entries in key order; without --key, FILE is a data\n"
-      "file. Checked: record length, free chain, item counts, key order, reachability, depth.\n";
+      "file. Checked: record length, free chain, item counts, key order, reachability, depth.\n"
+      "archive: the installation archive in DIR, listed by entry. Checked: entry count 1..30,\n"
+      "name lengths, the catalogue as named entry 1, every chunk's length and presence.\n";
   return help;
 }
 

@@ -12,4 +12,7 @@ namespace kolva::tool {
 // inspect keyed FILE [--record-length L]             (a data file)
 int InspectKeyed(const std::vector<std::string>& args);
 
+// inspect archive DIR   (the installation archive k_olvaD.000 / k_olvaD.dat in DIR)
+int InspectArchive(const std::vector<std::string>& args);
+
 }  // namespace kolva::tool
