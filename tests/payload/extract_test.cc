@@ -8,6 +8,7 @@
 
 #include "payload/archive.h"
 #include "payload_fixture.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
@@ -345,6 +346,40 @@ TEST_F(ExtractTest, ASetupStartedFromADriveRootStillFindsTheArchive) {
 
   EXPECT_TRUE(RunOk);
   EXPECT_EQ(ReadHost(Host("c/WKOLVAD/TDB/text.txt")), "K");
+}
+
+// Faults of the host on the way: the data file's reads are step 4, the target's writes step 5,
+// each with the code the layer reports.
+TEST_F(ExtractTest, ReadAndWriteFaultsAreReportedWithTheirCodes) {
+  struct Case {
+    const char* fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"read@*\\k_olvaD.dat:3:30", "4/30\\WKOLVAD\\zwei.bin"},  // reads 1, 2: entry 1's chunk
+      {"write@*\\zwei.bin:1:29", "5/29\\WKOLVAD\\zwei.bin"},
+      {"open@*\\k_olvaD.000:1:21", "2/21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    events_.clear();
+    ClearFaults();
+    std::string error;
+    ASSERT_TRUE(AddFault(c.fault, &error)) << error;
+    ArchiveBytes a;
+    a.Add(kCatalogue, {"K"});
+    a.Add("\\WKOLVAD\\zwei.bin", {"zwei"});
+    WriteArchive(a);
+    int descriptors = OpenDescriptors();
+
+    Extract();
+
+    EXPECT_FALSE(RunOk);
+    ASSERT_GE(events_.size(), 2u);
+    EXPECT_EQ(events_[events_.size() - 2], kOpening + c.message + kClosing);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
+  ClearFaults();
 }
 
 }  // namespace

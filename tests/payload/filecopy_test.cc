@@ -5,6 +5,7 @@
 #include "payload/archive.h"
 #include "payload/filecopy.h"
 #include "payload_fixture.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
@@ -95,6 +96,18 @@ TEST_F(CopyTest, PathsAreCutTo80Characters) {
 
   EXPECT_TRUE(CopyOneFile(source, "\\WKOLVAD\\copy"));
   EXPECT_EQ(ReadHost(Host("c/WKOLVAD/copy")), "the name cut to 80 characters");
+}
+
+// A read that fails before the end stops the copy instead of repeating it forever.
+TEST_F(CopyTest, AFailingReadStopsTheCopy) {
+  WriteHost(Host("d/SETUP/doc.pdf"), Content(10000, 8));
+  std::string error;
+  ASSERT_TRUE(AddFault("read@*\\doc.pdf:2:30", &error)) << error;
+
+  EXPECT_FALSE(CopyOneFile("D:\\SETUP\\doc.pdf", "\\WKOLVAD\\doc.pdf"));
+  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/doc.pdf")), Content(10000, 8).substr(0, 4096));
+  EXPECT_EQ(PeekIoResult(), 0);
+  ClearFaults();
 }
 
 class DocumentsTest : public PayloadTest {
