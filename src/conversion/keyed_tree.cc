@@ -53,6 +53,19 @@ void Damaged(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
   CheckEngineResult(e, loc);
 }
 
+// Keys in stored form: byte order over the shorter length, then the shorter first; identical keys
+// by record number (as a 64-bit difference) where duplicates are allowed.
+inline std::int64_t Compare(const std::uint8_t* a, const std::uint8_t* b, std::int32_t recordA,
+                            std::int32_t recordB, bool duplicates) {
+  int la = a[0];
+  int lb = b[0];
+  int n = la < lb ? la : lb;
+  for (int i = 1; i <= n; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  if (la != lb) return la < lb ? -1 : 1;
+  return duplicates ? static_cast<std::int64_t>(recordA) - recordB : 0;
+}
+
 // Binary search of a page: afterwards hit means item m matched; otherwise the key belongs after
 // item r (0: before item 1).
 struct SearchResult {
@@ -68,7 +81,7 @@ SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t 
   int m = 0;
   do {
     m = (l + r) / 2;
-    std::int64_t c = CompareKeys(key, page.key(m), ownRecord, page.record(m), duplicates);
+    std::int64_t c = Compare(key, page.key(m), ownRecord, page.record(m), duplicates);
     if (c <= 0) r = m - 1;
     if (c >= 0) l = m + 1;
   } while (r >= l);
@@ -250,14 +263,7 @@ bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
 
 std::int64_t CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t recordA,
                          std::int32_t recordB, bool duplicates) {
-  int la = a[0];
-  int lb = b[0];
-  int c = std::memcmp(a + 1, b + 1, static_cast<std::size_t>(std::min(la, lb)));
-  if (c == 0 && la == lb) {
-    return duplicates ? static_cast<std::int64_t>(recordA) - recordB : 0;
-  }
-  if (c > 0 || (c == 0 && la > lb)) return 1;
-  return -1;
+  return Compare(a, b, recordA, recordB, duplicates);
 }
 
 void TrimKey(KeyText key, int k) {

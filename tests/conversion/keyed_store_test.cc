@@ -261,6 +261,34 @@ TEST_F(BankStore, CacheEvictsLeastRecentlyUsedAndWritesChangedPagesOnly) {
   EXPECT_TRUE(Reports().empty());
 }
 
+// Pages evicted and fetched again are read as the file holds them: fault injection still hits the
+// read, and a failed write leaves the file's old page to be read back.
+TEST_F(BankStore, RefetchedPagesAreTheFilesPages) {
+  std::vector<std::vector<std::uint8_t>> recs{HeaderRecord(243, -1, 0, 1)};
+  for (int i = 1; i <= 13; ++i) recs.push_back(PageRecord(8, 0, {{"P" + std::to_string(i), i, 0}}));
+  WriteRecords("bankdat.ix1", recs);
+  IndexFileHandle h;
+  OpenIndexFile(engine, h, Win("bankdat.ix1"), 8, 1, false);
+  std::uint8_t* page1 = FetchPage(engine, h, 1, 1);
+  page1[5] = 'X';
+  MarkPageChanged(engine, page1);
+  std::string error;
+  ASSERT_TRUE(AddFault("write@*\\BANKDAT.IX1:1:101", &error)) << error;
+  for (int p = 2; p <= 13; ++p) FetchPage(engine, h, p, 1);  // evicts page 1: its write fails
+  EXPECT_EQ(Reports(), (std::vector<Report>{{1, 9939, 8, 101}}));
+  EXPECT_EQ(FetchPage(engine, h, 1, 1)[5], 1);  // the page as the file still holds it
+
+  Reports().clear();
+  ASSERT_TRUE(AddFault("read@*\\BANKDAT.IX1:1:5", &error)) << error;
+  FetchPage(engine, h, 2, 44);  // evicted above; its read fails
+  EXPECT_EQ(Reports(), (std::vector<Report>{{44, 9939, 8, 100}}));
+  Reports().clear();
+  std::uint8_t* page3 = FetchPage(engine, h, 3, 44);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(page3[5], 3);
+  CloseIndexFile(engine, h, 0);
+}
+
 TEST_F(BankStore, TouchSlotMovesOneEntryToTheEnd) {
   TouchSlot(engine, 5);
   EXPECT_EQ(Order(engine), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 5}));
