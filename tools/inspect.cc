@@ -20,6 +20,8 @@ const Kind kKinds[] = {
     {"keyed", "keyed FILE --key K [--dups] [--entries] | keyed FILE [--record-length L]",
      InspectKeyed},
     {"archive", "archive DIR", InspectArchive},
+    {"master", "master FILE", InspectMaster},
+    {"catalogue", "catalogue FILE", InspectCatalogue},
 };
 
 std::string HelpText() {
@@ -33,7 +35,10 @@ std::string HelpText() {
       "its tree, or with --entries as its entries in key order; without --key, FILE is a data\n"
       "file. Checked: record length, free chain, item counts, key order, reachability, depth.\n"
       "archive: the installation archive in DIR, listed by entry. Checked: entry count 1..30,\n"
-      "name lengths, the catalogue as named entry 1, every chunk's length and presence.\n";
+      "name lengths, the catalogue as named entry 1, every chunk's length and presence.\n"
+      "master: the named fields of record 0. Checked: at least one whole record of 3024 bytes.\n"
+      "catalogue: records per category. Checked: record size, category letters and order (all\n"
+      "seven), length bytes, duplicates, at most 5000 records, every text the program asks for.\n";
   return help;
 }
 

@@ -15,4 +15,10 @@ int InspectKeyed(const std::vector<std::string>& args);
 // inspect archive DIR   (the installation archive k_olvaD.000 / k_olvaD.dat in DIR)
 int InspectArchive(const std::vector<std::string>& args);
 
+// inspect master FILE   (the master record stamm.dat)
+int InspectMaster(const std::vector<std::string>& args);
+
+// inspect catalogue FILE   (the message catalogue text.txt)
+int InspectCatalogue(const std::vector<std::string>& args);
+
 }  // namespace kolva::tool

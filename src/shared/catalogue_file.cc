@@ -34,6 +34,21 @@ void DecodeCatalogueRecord(const std::uint8_t* in, CatalogueRecord& rec) {
   rec.text.load(in + 3);
 }
 
+const std::vector<TextRef>& RequiredCatalogueTexts() {
+  static const std::vector<TextRef> texts = {
+      {'E', 9406}, {'E', 9602}, {'E', 9603}, {'E', 9604},                            //
+      {'F', 9910},                                                                   //
+      {'H', 9420}, {'H', 9620}, {'H', 9650},                                         //
+      {'I', 32},   {'I', 9403}, {'I', 9407}, {'I', 9408}, {'I', 9409}, {'I', 9415},  //
+      {'I', 9601}, {'I', 9910},                                                      //
+      {'T', 55},   {'T', 9510}, {'T', 9601}, {'T', 9602}, {'T', 9603}, {'T', 9604},  //
+      {'T', 9605}, {'T', 9606}, {'T', 9607}, {'T', 9608}, {'T', 9609}, {'T', 9610},  //
+      {'T', 9802}, {'T', 9907}, {'T', 9929}, {'T', 9930}, {'T', 9939},               //
+      {'U', 2300},
+  };
+  return texts;
+}
+
 int CategoryOf(char letter) {
   auto pos = kCatalogueCategories.find(letter);
   return pos == std::string_view::npos || letter == 0 ? 0 : static_cast<int>(pos) + 1;

@@ -37,6 +37,16 @@ struct CatalogueRecord {
   ShortText<kCatalogueTextMax> text;  // a length byte above 90 is read as 90
 };
 
+// A text named by category letter and number.
+struct TextRef {
+  char letter;
+  std::uint16_t number;
+};
+
+// The texts the program asks for, which every delivered catalogue must hold (help topics by
+// their first line).
+const std::vector<TextRef>& RequiredCatalogueTexts();
+
 // Writes the record's 94 bytes; unused text bytes are zero.
 void EncodeCatalogueRecord(const CatalogueRecord& rec, std::uint8_t* out);
 // Reads 94 bytes into rec.

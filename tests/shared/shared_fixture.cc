@@ -2,6 +2,10 @@
 #include "shared_fixture.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +37,28 @@ const char kMinimalSource[] =
     "K 1 k\n"
     "T 1 t\n"
     "U 1 u\n";
+
+ToolRun RunTool(const std::string& args) {
+  ToolRun run;
+  std::string command = std::string(KOLVA_TOOL) + " " + args + " 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return run;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+  int st = pclose(p);
+  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return run;
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 std::vector<ShownBox>& ShownBoxes() {
   static std::vector<ShownBox> boxes;

@@ -19,6 +19,17 @@ struct ShownBox {
   std::uint16_t helpTopic = 0;
 };
 
+// A run of kolva-tool: exit status and standard output and error together.
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+ToolRun RunTool(const std::string& args);
+
+// The bytes of a host file ("" when missing), and a host file written whole.
+std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, const std::string& bytes);
+
 // Boxes shown through ShowTextBox since the fixture started (or Clear()).
 std::vector<ShownBox>& ShownBoxes();
 

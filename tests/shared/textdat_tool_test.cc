@@ -1,6 +1,4 @@
 // kolva-tool textdat as the makers call it, and the product's catalogue source it compiles.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,31 +12,12 @@
 namespace kolva {
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
+using testing::ReadHostFile;
+using testing::ToolRun;
+using testing::WriteHostFile;
 
 ToolRun Tool(const std::string& args) {
-  ToolRun run;
-  std::string command = std::string(KOLVA_TOOL) + " textdat " + args + " 2>&1";
-  std::FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return run;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-  int st = pclose(p);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return run;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  return testing::RunTool("textdat " + args);
 }
 
 class TextdatToolTest : public testing::SharedTest {};
@@ -50,9 +29,9 @@ TEST_F(TextdatToolTest, MediaCatalogueRoundTrips) {
   EXPECT_EQ(compile.out, "");
   ToolRun decompile = Tool("decompile " + text);
   ASSERT_EQ(decompile.status, 0) << decompile.out;
-  WriteFile(dir_ + "/again.txt", decompile.out);
+  WriteHostFile(dir_ + "/again.txt", decompile.out);
   ASSERT_EQ(Tool("compile " + dir_ + "/again.txt " + dir_ + "/again.dat").status, 0);
-  EXPECT_EQ(ReadFile(dir_ + "/again.dat"), ReadFile(text));
+  EXPECT_EQ(ReadHostFile(dir_ + "/again.dat"), ReadHostFile(text));
 }
 
 TEST_F(TextdatToolTest, BadSourceGetsOneLineWithFileLineAndReason) {
@@ -70,7 +49,7 @@ TEST_F(TextdatToolTest, BadSourceGetsOneLineWithFileLineAndReason) {
   };
   for (const auto& c : cases) {
     std::string src = dir_ + "/bad.txt";
-    WriteFile(src, c.source);
+    WriteHostFile(src, c.source);
     ToolRun run = Tool("compile " + src + " " + dir_ + "/out.dat");
     EXPECT_EQ(run.status, 1) << c.source;
     EXPECT_EQ(run.out, "kolva-tool: " + src + c.line);
@@ -78,7 +57,7 @@ TEST_F(TextdatToolTest, BadSourceGetsOneLineWithFileLineAndReason) {
 }
 
 TEST_F(TextdatToolTest, DamagedFileAndWrongUsage) {
-  WriteFile(dir_ + "/short.dat", std::string(95, 'E'));
+  WriteHostFile(dir_ + "/short.dat", std::string(95, 'E'));
   ToolRun run = Tool("decompile " + dir_ + "/short.dat");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "kolva-tool: " + dir_ +

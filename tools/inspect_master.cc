@@ -1,0 +1,49 @@
+// kolva-tool inspect master FILE: the named fields of the master record stamm.dat.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "conversion/masterrecord.h"
+#include "inspect.h"
+#include "platform/cp1252.h"
+#include "tool.h"
+
+namespace kolva::tool {
+
+int InspectMaster(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fputs("usage: kolva-tool inspect master FILE\n", stderr);
+    return 2;
+  }
+  const std::string& path = args[0];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(path, "cannot be read");
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() < kMasterRecordSize)
+    return Fail(path, "offset 0: " + std::to_string(bytes.size()) +
+                          " bytes, shorter than one record of 3024 (read gives 100)");
+  std::copy_n(bytes.begin(), kMasterRecordSize, MasterRecord.begin());
+
+  std::size_t records = bytes.size() / kMasterRecordSize;
+  std::printf("%s: %zu record%s of %zu bytes (record 0 is used)\n", path.c_str(), records,
+              records == 1 ? "" : "s", kMasterRecordSize);
+  if (bytes.size() % kMasterRecordSize != 0)
+    std::printf("  %zu bytes after the last whole record (never read)\n",
+                bytes.size() % kMasterRecordSize);
+  Text version = DataVersion();
+  std::printf("  DataVersion        \"%s\" (length byte %u)%s\n",
+              Cp1252ToUtf8(version.view()).c_str(), MasterRecord[kDataVersionOffset],
+              CompareText(version.view(), kCurrentDataVersion) < 0 ? ", older than 4.71" : "");
+  std::printf("  SignalsOn          %u\n", MasterRecord[kSignalsOnOffset]);
+  std::printf("  LastErrorKind      %u\n", LastErrorKind());
+  std::printf("  LastErrorCode      %u\n", LastErrorCode());
+  std::printf("  LastErrorLocation  %d\n", LastErrorLocation());
+  std::printf("  bytes 31, 32, 127-128, 129: %u %u %u %u %u\n", MasterRecord[31], MasterRecord[32],
+              MasterRecord[127], MasterRecord[128], MasterRecord[129]);
+  return 0;
+}
+
+}  // namespace kolva::tool
