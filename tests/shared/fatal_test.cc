@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "conversion/engine_report.h"
 #include "conversion/masterrecord.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -147,6 +148,17 @@ TEST_F(FatalTest, FatalFileErrorNamesTheFileAndShowsFiveDigitLocationWhole) {
   EXPECT_EQ(MasterRecord[1619], 0);
   EXPECT_EQ(MasterRecord[1620], 0);
   EXPECT_EQ(handlerRuns, 2);
+}
+
+TEST_F(FatalTest, KeyedEngineReportsThroughTheInstalledReporter) {
+  InstallFileErrorReporter();
+  GetFileErrorReporter()(130007, 9939, kErrorKindBankFile, 1003);
+  SetFileErrorReporter(nullptr);
+  ASSERT_EQ(ShownBoxes().size(), 1u);
+  EXPECT_EQ(ShownBoxes()[0].message, "Fehler in der Datei: Banken 130007:1003");
+  EXPECT_EQ(LastErrorKind(), 8);
+  EXPECT_EQ(LastErrorCode(), 1003);
+  EXPECT_EQ(LastErrorLocation(), 130007);
 }
 
 TEST_F(FatalTest, NegativeLocationIsStoredAsSignedAndReportsSkipAMissingHandler) {
