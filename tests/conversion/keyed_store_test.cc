@@ -47,7 +47,7 @@ TEST_F(BankStore, LengthFaultsAreReportedAndTheFileIsMadeAllTheSame) {
   struct Case {
     int length;
     int code;
-  } cases[] = {{13, 1001}, {53, 1000}, {600, 1000}};
+  } cases[] = {{13, 1001}, {53, 1000}, {600, 1000}, {0, 1001}};
   for (const auto& c : cases) {
     Reports().clear();
     DataFileHandle h;
@@ -55,7 +55,10 @@ TEST_F(BankStore, LengthFaultsAreReportedAndTheFileIsMadeAllTheSame) {
     EXPECT_TRUE(LastOpOk);
     ASSERT_EQ(Reports(), (std::vector<Report>{{50001, 9939, 8, c.code}})) << c.length;
     CloseDataFile(engine, h, 50001);
-    EXPECT_EQ(Bytes("bankdat.dat"), HeaderRecord(c.length, -1, 0, 0)) << c.length;
+    // Record length 0 opens the file with the run-time library's default of 128 bytes.
+    auto header = HeaderRecord(c.length == 0 ? 128 : c.length, -1, 0, 0);
+    if (c.length == 0) header[12] = header[13] = 0;
+    EXPECT_EQ(Bytes("bankdat.dat"), header) << c.length;
   }
 }
 
