@@ -157,6 +157,28 @@ void BM_Keyed_Scan(benchmark::State& state) {
   SetFileCounters(state, w.engine, r0, w0);
 }
 
+// The writes alone: as many 243-byte page writes as one insert run makes (1.2 per key), through
+// the same record call, at random pages of a file of 6,000 pages. The floor of the insert run.
+void BM_Keyed_PageWritesOnly(benchmark::State& state) {
+  Work& w = W();
+  constexpr int kWrites = 71842;
+  constexpr int kPages = 6000;
+  std::vector<std::int32_t> pages(kWrites);
+  std::mt19937 rng(7);
+  for (auto& p : pages) p = 1 + static_cast<std::int32_t>(rng() % kPages);
+  std::vector<std::uint8_t> page(243, 0x5A);
+  kolva::DataFileHandle h;
+  kolva::CreateDataFile(w.engine, h, "C:\\bench\\pages.dat", 243, 0);  // 1000, unreported
+  std::uint64_t w0 = w.engine.fileWrites;
+  for (auto _ : state) {
+    for (std::int32_t p : pages) kolva::WriteRecordAt(w.engine, h, p, page.data(), 1);
+  }
+  kolva::CloseDataFile(w.engine, h, 0);
+  double keys = static_cast<double>(state.iterations()) * kKeys;
+  state.counters["writes/op"] = static_cast<double>(w.engine.fileWrites - w0) / keys;
+  state.SetItemsProcessed(static_cast<std::int64_t>(keys));
+}
+
 // --- SQLite ---
 
 sqlite3* OpenDb() {
@@ -246,6 +268,7 @@ void BM_Sqlite_Scan(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Keyed_Insert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keyed_PageWritesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Insert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keyed_Lookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Lookup)->Unit(benchmark::kMillisecond);
