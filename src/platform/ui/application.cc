@@ -1,0 +1,77 @@
+// Program start-up on the window layer.
+#include "platform/ui/application.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/sound/sound.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/form.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/qtext.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/script.h"
+#include "platform/ui/transcript.h"
+
+namespace kolva::ui {
+namespace {
+
+PlatformOptions g_options;
+
+[[noreturn]] void BadOptions(const std::string& reason) {
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  ExitProgram(kBadOptions);
+}
+
+void WireTranscript() {
+  FormHooks hooks;
+  hooks.shown = [](Form& f) {
+    if (f.ClassName() == kMessageClass) {
+      Control* text = f.FindControl("text");
+      transcript::Message(ToUtf8(f.windowTitle()), text ? text->TextUtf8() : std::string());
+    } else {
+      transcript::WindowShown(f);
+    }
+  };
+  hooks.closed = [](Form& f) {
+    if (f.ClassName() != kMessageClass) transcript::WindowClosed(f);
+  };
+  if (!g_options.script.empty()) hooks.waiting = [](Form& f) { return TakeScriptStep(f); };
+  SetFormHooks(std::move(hooks));
+  sound::SetToneListener([](unsigned hz, unsigned ms) { transcript::Tone(hz, ms); });
+}
+
+}  // namespace
+
+const PlatformOptions& StartApplication(int& argc, char** argv) {
+  std::string error;
+  if (!ParsePlatformOptions(argc, argv, g_options, &error)) BadOptions(error);
+  if (!ApplyPlatformOptions(g_options, &error)) BadOptions(error);
+  if (!sound::Configure(g_options.sound, g_options.family, &error)) BadOptions(error);
+  if (!g_options.transcript.empty()) {
+    if (!transcript::Open(g_options.transcript, &error)) BadOptions(error);
+    AddExitHook([](int status) { transcript::Exit(status); });
+  }
+  if (!g_options.script.empty() && !g_options.show) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt's own options are not ours: the application object sees the program name only.
+  static int qtArgc = 1;
+  static char* qtArgv[] = {argv[0], nullptr};
+  new QApplication(qtArgc, qtArgv);  // lives until the process ends
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setFont(MakeFont("MS Sans Serif", 11));
+  SetWorkArea(g_options.screenWidth, g_options.screenHeight);
+  WireTranscript();
+  if (!g_options.script.empty()) StartScriptedUser(g_options.script);
+  return g_options;
+}
+
+void RunApplication(Form& mainForm) {
+  mainForm.RunAsMainWindow();
+  ExitProgram(0);
+}
+
+}  // namespace kolva::ui

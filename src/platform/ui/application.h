@@ -1,0 +1,28 @@
+// Start-up and run of a program built on the window layer.
+//
+//   int main(int argc, char** argv) {
+//     kolva::ui::StartApplication(argc, argv);
+//     auto form = std::make_unique<Tsetupfrm>();
+//     kolva::ui::RunApplication(*form);   // ends the process with status 0
+//   }
+//
+// StartApplication parses and applies the platform options (a bad option: one line on standard
+// error, status 2), sets up the sound, chooses Qt's offscreen platform when a script runs without
+// --show, creates the application object, opens the transcript with its exit event for every
+// ExitProgram, applies --screen and starts the scripted user (a bad script: status 3).
+#pragma once
+
+#include "platform/options.h"
+
+namespace kolva::ui {
+
+class Form;
+
+inline constexpr int kBadOptions = 2;
+
+const PlatformOptions& StartApplication(int& argc, char** argv);
+
+// Shows the main window, runs the message loop until it is closed and ends the process with 0.
+[[noreturn]] void RunApplication(Form& mainForm);
+
+}  // namespace kolva::ui

@@ -1,0 +1,382 @@
+// Script parsing and the scripted user's steps.
+#include "platform/ui/script.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QRadioButton>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/process.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/qtext.h"
+#include "platform/ui/transcript.h"
+
+namespace kolva::ui {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The line without its comment; quotes protect a "#".
+std::string StripComment(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted && c == '\\' && i + 1 < line.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '#' && (i == 0 || IsBlank(line[i - 1]))) return std::string(line.substr(0, i));
+  }
+  return std::string(line);
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// Takes the next word off rest.
+std::string Word(std::string& rest) {
+  rest = Trim(rest);
+  std::size_t n = 0;
+  while (n < rest.size() && !IsBlank(rest[n])) ++n;
+  std::string w = rest.substr(0, n);
+  rest = rest.substr(n);
+  return w;
+}
+
+// TEXT: the rest of the line, or a quoted string.
+bool TextArgument(std::string rest, std::string& out, std::string& reason) {
+  rest = Trim(rest);
+  if (rest.empty() || rest[0] != '"') {
+    out = rest;
+    return true;
+  }
+  out.clear();
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c == '\\') {
+      if (i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
+        out += rest[++i];
+        continue;
+      }
+      reason = "bad escape in quoted text (only \\\" and \\\\)";
+      return false;
+    }
+    if (c == '"') {
+      if (!Trim(rest.substr(i + 1)).empty()) {
+        reason = "text after the closing quote";
+        return false;
+      }
+      return true;
+    }
+    out += c;
+  }
+  reason = "quoted text without its closing quote";
+  return false;
+}
+
+bool Number(const std::string& word, int& out) {
+  if (word.empty() || word.size() > 9) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  out = std::stoi(word);
+  return out >= 1;
+}
+
+const char* const kKeyNames[] = {"Enter", "Esc",  "F1",  "Tab",    "Up",
+                                 "Down",  "Home", "End", "PageUp", "PageDown"};
+
+// Whether the UTF-8 text is exactly one character.
+bool OneCharacter(const std::string& s) {
+  QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return q.size() == 1 || (q.size() == 2 && q.at(0).isHighSurrogate());
+}
+
+bool ParseLine(int lineNo, const std::string& content, ScriptStep& step, std::string& reason) {
+  std::string rest = content;
+  step.line = lineNo;
+  step.window = Word(rest);
+  step.actionText = Trim(rest);
+  step.action = Word(rest);
+  const std::string& a = step.action;
+  if (a.empty()) {
+    reason = "no action after the window";
+    return false;
+  }
+  if (a == "click" || a == "dblclick") {
+    step.control = Word(rest);
+    if (step.control.empty() || !Trim(rest).empty()) {
+      reason = a + " takes one control";
+      return false;
+    }
+    return true;
+  }
+  if (a == "type" || a == "expect") {
+    step.control = Word(rest);
+    if (step.control.empty()) {
+      reason = a + " needs a control";
+      return false;
+    }
+    return TextArgument(rest, step.text, reason);
+  }
+  if (a == "key") {
+    if (!TextArgument(rest, step.text, reason)) return false;
+    for (const char* name : kKeyNames)
+      if (step.text == name) return true;
+    if (OneCharacter(step.text)) return true;
+    reason = "unknown key '" + step.text + "'";
+    return false;
+  }
+  if (a == "select") {
+    step.control = Word(rest);
+    std::string n = Word(rest);
+    if (step.control.empty() || !Number(n, step.number) || !Trim(rest).empty()) {
+      reason = "select takes a control and an item number from 1";
+      return false;
+    }
+    return true;
+  }
+  if (a == "row") {
+    std::string n = Word(rest);
+    if (!Number(n, step.number) || !Trim(rest).empty()) {
+      reason = "row takes a row number from 1";
+      return false;
+    }
+    return true;
+  }
+  if (a == "close") {
+    if (!Trim(rest).empty()) {
+      reason = "close takes no arguments";
+      return false;
+    }
+    return true;
+  }
+  if (a == "shot") {
+    if (!TextArgument(rest, step.text, reason)) return false;
+    if (step.text.empty()) {
+      reason = "shot needs a file";
+      return false;
+    }
+    return true;
+  }
+  reason = "unknown action '" + a + "'";
+  return false;
+}
+
+// ---- The run
+
+std::vector<ScriptStep> g_steps;
+std::size_t g_next = 0;
+
+[[noreturn]] void Fail(int status, int line, const std::string& reason) {
+  transcript::ScriptError(line, reason);
+  std::fprintf(stderr, "script line %d: %s\n", line, reason.c_str());
+  ExitProgram(status);
+}
+
+// Delivers a key release to whatever window has the focus when it is handled: a key that opened a
+// window on top is released in that window, as a person's key is.
+class KeyRelease : public QEvent {
+ public:
+  KeyRelease(int key, QString text) : QEvent(QEvent::User), key_(key), text_(std::move(text)) {}
+  int key_;
+  QString text_;
+};
+
+class KeyReleaser : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    auto* r = static_cast<KeyRelease*>(e);
+    const auto& shown = ShownForms();
+    if (shown.empty()) return true;
+    Form* top = shown.back();
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent release(QEvent::KeyRelease, r->key_, Qt::NoModifier, r->text_);
+    QApplication::sendEvent(target, &release);
+    return true;
+  }
+};
+
+KeyReleaser* Releaser() {
+  static auto* releaser = new KeyReleaser;
+  return releaser;
+}
+
+void KeyOf(const std::string& name, int& key, QString& text) {
+  struct Named {
+    const char* name;
+    int key;
+    const char* text;
+  };
+  static const Named kNamed[] = {
+      {"Enter", Qt::Key_Return, "\r"}, {"Esc", Qt::Key_Escape, "\x1b"}, {"F1", Qt::Key_F1, ""},
+      {"Tab", Qt::Key_Tab, "\t"},      {"Up", Qt::Key_Up, ""},          {"Down", Qt::Key_Down, ""},
+      {"Home", Qt::Key_Home, ""},      {"End", Qt::Key_End, ""},        {"PageUp", Qt::Key_PageUp, ""},
+      {"PageDown", Qt::Key_PageDown, ""}};
+  for (const Named& n : kNamed) {
+    if (name == n.name) {
+      key = n.key;
+      text = QString::fromLatin1(n.text);
+      return;
+    }
+  }
+  text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  char32_t u = text.toUcs4().value(0);
+  if (u >= 'a' && u <= 'z') u -= 'a' - 'A';
+  key = static_cast<int>(u);
+}
+
+void Press(QWidget* target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+}
+
+Control* Need(Form& form, const ScriptStep& s) {
+  Control* c = form.FindControl(s.control);
+  if (!c) Fail(kScriptFailed, s.line, "no control " + s.control + " in " + form.ClassName());
+  return c;
+}
+
+void NeedUsable(const ScriptStep& s, Control* c) {
+  if (!c->IsShown()) Fail(kScriptFailed, s.line, s.control + " is hidden");
+  if (!c->IsEnabled()) Fail(kScriptFailed, s.line, s.control + " is disabled");
+}
+
+StringGrid* GridOf(Form& form, const ScriptStep& s) {
+  for (Control* c : form.Controls())
+    if (auto* g = dynamic_cast<StringGrid*>(c)) return g;
+  Fail(kScriptFailed, s.line, form.ClassName() + " has no grid");
+}
+
+void Act(Form& form, const ScriptStep& s) {
+  const std::string& a = s.action;
+  if (a == "click") {
+    auto* b = dynamic_cast<Button*>(Need(form, s));
+    if (!b) Fail(kScriptFailed, s.line, s.control + " is no button");
+    NeedUsable(s, b);
+    b->setFocus(Qt::MouseFocusReason);
+    b->click();
+  } else if (a == "type") {
+    auto* e = dynamic_cast<Edit*>(Need(form, s));
+    if (!e) Fail(kScriptFailed, s.line, s.control + " is no edit");
+    NeedUsable(s, e);
+    e->setFocus(Qt::MouseFocusReason);
+    e->selectAll();
+    QString text = QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size()));
+    if (text.isEmpty()) {
+      Press(e, Qt::Key_Delete, QString());
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+      QApplication::sendEvent(e, &release);
+    }
+    for (char32_t u : text.toUcs4()) {
+      QString one = QString::fromUcs4(&u, 1);
+      int key = 0;
+      QString dummy;
+      KeyOf(one.toStdString(), key, dummy);
+      Press(e, key, one);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, one);
+      QApplication::sendEvent(e, &release);
+    }
+  } else if (a == "key") {
+    int key = 0;
+    QString text;
+    KeyOf(s.text, key, text);
+    QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+    QCoreApplication::postEvent(Releaser(), new KeyRelease(key, text));
+    Press(target, key, text);
+  } else if (a == "select") {
+    auto* g = dynamic_cast<RadioGroup*>(Need(form, s));
+    if (!g) Fail(kScriptFailed, s.line, s.control + " is no radio group");
+    NeedUsable(s, g);
+    if (s.number > g->ItemCount())
+      Fail(kScriptFailed, s.line, s.control + " has " + std::to_string(g->ItemCount()) + " items");
+    QRadioButton* b = g->ItemButton(s.number - 1);
+    b->setFocus(Qt::MouseFocusReason);
+    b->click();
+  } else if (a == "row") {
+    StringGrid* g = GridOf(form, s);
+    NeedUsable(s, g);
+    if (s.number >= g->RowCount())
+      Fail(kScriptFailed, s.line, "the grid has " + std::to_string(g->RowCount() - 1) + " rows");
+    g->setFocus(Qt::MouseFocusReason);
+    g->SetCurrentRow(s.number);
+  } else if (a == "dblclick") {
+    auto* g = dynamic_cast<StringGrid*>(Need(form, s));
+    if (!g) Fail(kScriptFailed, s.line, s.control + " cannot be double-clicked");
+    NeedUsable(s, g);
+    g->setFocus(Qt::MouseFocusReason);
+    g->DoubleClickCurrent();
+  } else if (a == "close") {
+    form.CloseByWindowSystem();
+  } else if (a == "expect") {
+    std::string actual;
+    if (s.control == "caption")
+      actual = ToUtf8(form.windowTitle());
+    else
+      actual = Need(form, s)->TextUtf8();
+    if (actual != s.text)
+      Fail(kScriptFailed, s.line,
+           "expected " + s.control + " \"" + s.text + "\", found \"" + actual + "\"");
+  } else if (a == "shot") {
+    QPixmap shot = form.grab();
+    if (!shot.save(QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size())), "PNG"))
+      Fail(kScriptFailed, s.line, "cannot write " + s.text);
+  }
+}
+
+}  // namespace
+
+bool ParseScript(std::string_view content, std::vector<ScriptStep>& steps, ScriptProblem& problem) {
+  std::istringstream in{std::string(content)};
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::string body = Trim(StripComment(line));
+    if (body.empty()) continue;
+    ScriptStep step;
+    std::string reason;
+    if (!ParseLine(lineNo, body, step, reason)) {
+      problem = {lineNo, reason};
+      return false;
+    }
+    steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+void StartScriptedUser(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(kScriptFailed, 0, "cannot read the script " + path);
+  std::stringstream content;
+  content << in.rdbuf();
+  ScriptProblem problem;
+  g_steps.clear();
+  g_next = 0;
+  if (!ParseScript(content.str(), g_steps, problem)) Fail(kScriptFailed, problem.line, problem.reason);
+}
+
+bool TakeScriptStep(Form& waiting) {
+  if (g_next >= g_steps.size())
+    Fail(kScriptExhausted, g_steps.empty() ? 0 : g_steps.back().line,
+         waiting.ClassName() + " waits and the script has no step left");
+  const ScriptStep& s = g_steps[g_next++];
+  transcript::Step(s.line, s.window, s.actionText);
+  if (s.window != waiting.ClassName())
+    Fail(kScriptFailed, s.line, waiting.ClassName() + " is waiting, not " + s.window);
+  Act(waiting, s);
+  return true;
+}
+
+}  // namespace kolva::ui
