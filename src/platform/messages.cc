@@ -12,6 +12,8 @@ void ProcessMessages() {
   if (g_processor) g_processor();
 }
 
-void SetMessageProcessor(void (*processor)()) { g_processor = processor; }
+void SetMessageProcessor(void (*processor)()) {
+  g_processor = processor;
+}
 
 }  // namespace kolva

@@ -15,7 +15,9 @@ namespace {
 // Longest sleep between two rounds of message processing, in milliseconds.
 constexpr std::uint32_t kPauseSlice = 10;
 
-bool NtFamily() { return sound::PlatformFamily() == sound::Family::kNt; }
+bool NtFamily() {
+  return sound::PlatformFamily() == sound::Family::kNt;
+}
 
 }  // namespace
 
@@ -29,9 +31,13 @@ void Pause(std::int32_t ms) {
   }
 }
 
-void PortWrite(std::uint16_t port, std::uint8_t value) { sound::WritePort(port, value); }
+void PortWrite(std::uint16_t port, std::uint8_t value) {
+  sound::WritePort(port, value);
+}
 
-std::uint8_t PortRead(std::uint16_t port) { return sound::ReadPort(port); }
+std::uint8_t PortRead(std::uint16_t port) {
+  return sound::ReadPort(port);
+}
 
 void SpeakerOn(std::uint16_t hz) {
   if (hz <= 18) return;

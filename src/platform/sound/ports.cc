@@ -9,11 +9,11 @@ namespace {
 
 struct Speaker {
   std::uint8_t port61 = 0;
-  unsigned access = 3;        // 1 low, 2 high, 3 low then high
+  unsigned access = 3;  // 1 low, 2 high, 3 low then high
   unsigned mode = 3;
-  bool highNext = false;      // access 3: the next write is the high byte
+  bool highNext = false;  // access 3: the next write is the high byte
   std::uint8_t low = 0;
-  std::uint32_t count = 0;    // 0: none loaded
+  std::uint32_t count = 0;  // 0: none loaded
   bool readHigh = false;
   // The tone playing: its frequency and start on the clock.
   bool sounding = false;
@@ -120,9 +120,15 @@ void SetPortObserver(std::function<void(bool, std::uint16_t, std::uint8_t)> obse
   g_observer = std::move(observer);
 }
 
-std::uint32_t Channel2Count() { return g.count; }
-bool SpeakerSounding() { return g.sounding; }
+std::uint32_t Channel2Count() {
+  return g.count;
+}
+bool SpeakerSounding() {
+  return g.sounding;
+}
 
-void ResetPorts() { g = Speaker{}; }
+void ResetPorts() {
+  g = Speaker{};
+}
 
 }  // namespace kolva::sound

@@ -20,7 +20,8 @@ void WritePort(std::uint16_t port, std::uint8_t value);
 std::uint8_t ReadPort(std::uint16_t port);
 
 // Sees every port access (tests).
-void SetPortObserver(std::function<void(bool write, std::uint16_t port, std::uint8_t value)> observer);
+void SetPortObserver(
+    std::function<void(bool write, std::uint16_t port, std::uint8_t value)> observer);
 // Channel 2's count (0 when none is loaded) and whether the speaker plays.
 std::uint32_t Channel2Count();
 bool SpeakerSounding();

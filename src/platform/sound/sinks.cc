@@ -67,7 +67,8 @@ class WavSink : public Sink {
     std::vector<short> samples(n);
     SquareWave(hz, n, samples.data());
     std::vector<unsigned char> bytes(n * 2);
-    for (std::size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
+    for (std::size_t i = 0; i < n; ++i)
+      Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
     std::fseek(f_, 0, SEEK_END);
     std::fwrite(bytes.data(), 1, bytes.size(), f_);
     dataBytes_ += static_cast<std::uint32_t>(bytes.size());
@@ -144,8 +145,12 @@ void SquareWave(unsigned hz, std::size_t count, short* out) {
   }
 }
 
-std::unique_ptr<Sink> MakeNoSink() { return std::make_unique<NoSink>(); }
-std::unique_ptr<Sink> MakeAlsaSink() { return std::make_unique<AlsaSink>(); }
+std::unique_ptr<Sink> MakeNoSink() {
+  return std::make_unique<NoSink>();
+}
+std::unique_ptr<Sink> MakeAlsaSink() {
+  return std::make_unique<AlsaSink>();
+}
 
 std::unique_ptr<Sink> MakeWavSink(const std::string& path, std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), "w+b");

@@ -48,8 +48,12 @@ bool Configure(std::string_view sink, std::string_view family, std::string* erro
   return true;
 }
 
-Family PlatformFamily() { return g_family; }
-void SetFamily(Family family) { g_family = family; }
+Family PlatformFamily() {
+  return g_family;
+}
+void SetFamily(Family family) {
+  g_family = family;
+}
 
 void SetToneListener(std::function<void(unsigned, unsigned)> listener) {
   g_listener = std::move(listener);
@@ -63,7 +67,9 @@ void Beep(unsigned hz, unsigned ms) {
   WaitUntilMs(end);
 }
 
-void SpeakerStart(unsigned hz) { TheSink().Start(hz); }
+void SpeakerStart(unsigned hz) {
+  TheSink().Start(hz);
+}
 
 void SpeakerStop(unsigned hz, unsigned ms) {
   if (g_listener) g_listener(hz, ms);

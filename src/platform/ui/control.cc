@@ -21,7 +21,9 @@ bool Control::IsShown() const {
   return form_ ? self_->isVisibleTo(form_) : !self_->isHidden();
 }
 
-bool Control::IsEnabled() const { return self_->isEnabled(); }
+bool Control::IsEnabled() const {
+  return self_->isEnabled();
+}
 
 ControlState Control::State() const {
   ControlState s;

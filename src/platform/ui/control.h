@@ -19,17 +19,17 @@ struct ControlState {
   std::string text;       // caption or content
   bool visible = true;
   bool enabled = true;
-  bool hasFocus = false;   // focusable kinds only (edit, button, radio, grid)
+  bool hasFocus = false;  // focusable kinds only (edit, button, radio, grid)
   bool focused = false;
-  bool hasItems = false;   // radio group
+  bool hasItems = false;  // radio group
   std::vector<std::string> items;
-  int checked = 0;         // radio group: the chosen item counted from 1; 0 = none
+  int checked = 0;           // radio group: the chosen item counted from 1; 0 = none
   bool hasPosition = false;  // progress bar
   int position = 0;
   bool isGrid = false;
   std::vector<std::vector<std::string>> rows;  // every cell, header row first
-  int current = 0;         // grid row of the current cell (the header row is 0)
-  int top = 0;             // first visible row below the fixed row
+  int current = 0;                             // grid row of the current cell (the header row is 0)
+  int top = 0;                                 // first visible row below the fixed row
 };
 
 // Mixed into each control class beside its Qt widget. The constructor registers the control with

@@ -51,8 +51,12 @@ void Label::SetText(std::string_view cp1252) {
   Fit();
 }
 
-std::string Label::Text() const { return text_; }
-std::string Label::TextUtf8() const { return Cp1252ToUtf8(text_); }
+std::string Label::Text() const {
+  return text_;
+}
+std::string Label::TextUtf8() const {
+  return Cp1252ToUtf8(text_);
+}
 
 void Label::SetAlignment(HAlign align) {
   align_ = align;
@@ -68,7 +72,7 @@ void Label::ApplyAlignment() {
   Qt::Alignment a = align_ == HAlign::kLeft    ? Qt::AlignLeft
                     : align_ == HAlign::kRight ? Qt::AlignRight
                                                : Qt::AlignHCenter;
-  a |= layout_ == VAlign::kTop ? Qt::AlignTop
+  a |= layout_ == VAlign::kTop      ? Qt::AlignTop
        : layout_ == VAlign::kBottom ? Qt::AlignBottom
                                     : Qt::AlignVCenter;
   setAlignment(a);
@@ -101,7 +105,9 @@ void Label::SetFont(std::string_view designFamily, int pixelSize) {
   Fit();
 }
 
-void Label::SetFontColor(const QColor& color) { SetTextColor(this, color); }
+void Label::SetFontColor(const QColor& color) {
+  SetTextColor(this, color);
+}
 
 void Label::SetColor(const QColor& background) {
   QPalette p = palette();
@@ -143,7 +149,8 @@ void Label::SetStrikeOut(bool on) {
 
 // ---- StaticText
 
-StaticText::StaticText(Form* form, std::string_view name, QRect bounds) : Label(form, name, bounds) {
+StaticText::StaticText(Form* form, std::string_view name, QRect bounds)
+    : Label(form, name, bounds) {
   autoSize_ = false;
 }
 
@@ -163,17 +170,27 @@ Edit::Edit(Form* form, std::string_view name, QRect bounds)
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void Edit::SetText(std::string_view cp1252) { setText(ToQString(cp1252)); }
-std::string Edit::Text() const { return ToCp1252(text()); }
-std::string Edit::TextUtf8() const { return ToUtf8(text()); }
+void Edit::SetText(std::string_view cp1252) {
+  setText(ToQString(cp1252));
+}
+std::string Edit::Text() const {
+  return ToCp1252(text());
+}
+std::string Edit::TextUtf8() const {
+  return ToUtf8(text());
+}
 
-void Edit::SetMaxLength(int n) { setMaxLength(n > 0 ? n : 32767); }
+void Edit::SetMaxLength(int n) {
+  setMaxLength(n > 0 ? n : 32767);
+}
 
 void Edit::SetFont(std::string_view designFamily, int pixelSize) {
   ApplyDesignFont(this, designFamily, pixelSize);
 }
 
-void Edit::SetFocus() { setFocus(Qt::OtherFocusReason); }
+void Edit::SetFocus() {
+  setFocus(Qt::OtherFocusReason);
+}
 
 // Upper case as the platform's edit does it: letters of code page 1252 only, ß stays.
 void Edit::keyPressEvent(QKeyEvent* event) {
@@ -189,7 +206,9 @@ void Edit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-void Edit::AddState(ControlState& s) const { s.hasFocus = true; }
+void Edit::AddState(ControlState& s) const {
+  s.hasFocus = true;
+}
 
 // ---- Button
 
@@ -241,8 +260,12 @@ void Button::SetCaption(std::string_view cp1252) {
   setText(ToQString(caption_));
 }
 
-std::string Button::Caption() const { return caption_; }
-std::string Button::TextUtf8() const { return Cp1252ToUtf8(caption_); }
+std::string Button::Caption() const {
+  return caption_;
+}
+std::string Button::TextUtf8() const {
+  return Cp1252ToUtf8(caption_);
+}
 
 void Button::Click() {
   Form* f = OwnerForm();
@@ -251,13 +274,17 @@ void Button::Click() {
   if (kind_ == ButtonKind::kClose && f) f->Close();
 }
 
-void Button::SetFocus() { setFocus(Qt::OtherFocusReason); }
+void Button::SetFocus() {
+  setFocus(Qt::OtherFocusReason);
+}
 
 void Button::SetFont(std::string_view designFamily, int pixelSize) {
   ApplyDesignFont(this, designFamily, pixelSize);
 }
 
-void Button::AddState(ControlState& s) const { s.hasFocus = true; }
+void Button::AddState(ControlState& s) const {
+  s.hasFocus = true;
+}
 
 // ---- RadioGroup
 
@@ -272,7 +299,9 @@ void RadioGroup::SetCaption(std::string_view cp1252) {
   setTitle(ToQString(caption_));
 }
 
-std::string RadioGroup::TextUtf8() const { return Cp1252ToUtf8(caption_); }
+std::string RadioGroup::TextUtf8() const {
+  return Cp1252ToUtf8(caption_);
+}
 
 void RadioGroup::AddItem(std::string_view cp1252) {
   items_.emplace_back(cp1252);
@@ -292,9 +321,13 @@ void RadioGroup::ClearItems() {
   index_ = -1;
 }
 
-std::string RadioGroup::Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+std::string RadioGroup::Item(int index) const {
+  return items_.at(static_cast<std::size_t>(index));
+}
 
-int RadioGroup::ItemIndex() const { return index_; }
+int RadioGroup::ItemIndex() const {
+  return index_;
+}
 
 void RadioGroup::SetItemIndex(int index) {
   if (index < 0 || index >= ItemCount()) index = -1;
@@ -313,7 +346,9 @@ void RadioGroup::Choose(int index) {
   if (before != index && onClick_) onClick_();
 }
 
-void RadioGroup::SetHeight(int height) { resize(width(), height); }
+void RadioGroup::SetHeight(int height) {
+  resize(width(), height);
+}
 
 void RadioGroup::SetFont(std::string_view designFamily, int pixelSize) {
   ApplyDesignFont(this, designFamily, pixelSize);
@@ -333,7 +368,8 @@ void RadioGroup::Arrange() {
   int room = std::max(height() - th - 5, n);
   int bh = room / n;
   int top = th + 1 + (room - bh * n) / 2;
-  for (int i = 0; i < n; ++i) buttons_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * bh, width() - 16, bh);
+  for (int i = 0; i < n; ++i)
+    buttons_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * bh, width() - 16, bh);
 }
 
 void RadioGroup::AddState(ControlState& s) const {
@@ -367,7 +403,9 @@ void Picture::SetProportional(bool on) {
   Render();
 }
 
-void Picture::SetHint(std::string_view cp1252) { setToolTip(ToQString(cp1252)); }
+void Picture::SetHint(std::string_view cp1252) {
+  setToolTip(ToQString(cp1252));
+}
 
 void Picture::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);

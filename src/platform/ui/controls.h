@@ -183,7 +183,8 @@ class Picture : public QLabel, public Control {
  public:
   Picture(Form* form, std::string_view name, QRect bounds);
   void SetImage(const QImage& image);
-  // Stretch: the picture fills the control; proportional keeps its aspect ratio when it must shrink.
+  // Stretch: the picture fills the control; proportional keeps its aspect ratio when it must
+  // shrink.
   void SetStretch(bool on);
   void SetProportional(bool on);
   void SetHint(std::string_view cp1252);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
@@ -58,7 +59,8 @@ void Block() {
     std::uint64_t now = ClockMs();
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    wake.start(static_cast<int>(deadline > now ? std::min<std::uint64_t>(deadline - now, 1 << 30) : 0));
+    wake.start(
+        static_cast<int>(deadline > now ? std::min<std::uint64_t>(deadline - now, 1 << 30) : 0));
   }
   d->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
@@ -114,9 +116,13 @@ void RunLoop(Form& f, bool (*ended)(Form&)) {
 
 }  // namespace
 
-const std::vector<Form*>& ShownForms() { return Shown(); }
+const std::vector<Form*>& ShownForms() {
+  return Shown();
+}
 
-void SetFormHooks(FormHooks hooks) { Hooks() = std::move(hooks); }
+void SetFormHooks(FormHooks hooks) {
+  Hooks() = std::move(hooks);
+}
 
 Form::Form(std::string_view className, Form* owner)
     : QWidget(nullptr, Qt::Dialog), className_(className), owner_(owner) {
@@ -148,20 +154,26 @@ void Form::UnregisterTimer(Timer* t) {
   timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
 }
 
-void Form::SetClientSize(int width, int height) { setFixedSize(width, height); }
+void Form::SetClientSize(int width, int height) {
+  setFixedSize(width, height);
+}
 
 void Form::SetBorderIcons(unsigned icons) {
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint;
+  Qt::WindowFlags flags =
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
   if (icons & kSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (icons & kMinimize) flags |= Qt::WindowMinimizeButtonHint;
   if (icons & kMaximize) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
 }
 
-void Form::SetPosition(FormPosition position) { position_ = position; }
+void Form::SetPosition(FormPosition position) {
+  position_ = position;
+}
 
-void Form::SetWindowState(WindowState state) { state_ = state; }
+void Form::SetWindowState(WindowState state) {
+  state_ = state;
+}
 
 void Form::SetColor(const QColor& color) {
   QPalette p = palette();
@@ -180,9 +192,13 @@ void Form::SetFontColor(const QColor& color) {
   setPalette(p);
 }
 
-void Form::SetCaption(std::string_view cp1252) { setWindowTitle(ToQString(cp1252)); }
+void Form::SetCaption(std::string_view cp1252) {
+  setWindowTitle(ToQString(cp1252));
+}
 
-std::string Form::Caption() const { return ToCp1252(windowTitle()); }
+std::string Form::Caption() const {
+  return ToCp1252(windowTitle());
+}
 
 void Form::CenterOnScreen() {
   QRect area = WorkArea();
@@ -240,7 +256,7 @@ void Form::Appear() {
   }
   if (modal_) setWindowModality(Qt::ApplicationModal);
   show();
-  raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
   SetInitialFocus();
   if (Hooks().shown) Hooks().shown(*this);
@@ -293,7 +309,9 @@ void Form::Close() {
   if (canClose) closed_ = true;
 }
 
-void Form::CloseByWindowSystem() { Close(); }
+void Form::CloseByWindowSystem() {
+  Close();
+}
 
 void Form::closeEvent(QCloseEvent* event) {
   event->ignore();

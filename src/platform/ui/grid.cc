@@ -31,9 +31,13 @@ void GridCanvas::SetFontStyle(FontStyle style) {
   font.setStrikeOut(style.strikeOut);
 }
 
-FontStyle GridCanvas::GetFontStyle() const { return {font.bold(), font.italic(), font.strikeOut()}; }
+FontStyle GridCanvas::GetFontStyle() const {
+  return {font.bold(), font.italic(), font.strikeOut()};
+}
 
-void GridCanvas::FillRect(const QRect& rect) { painter_.fillRect(rect, brushColor); }
+void GridCanvas::FillRect(const QRect& rect) {
+  painter_.fillRect(rect, brushColor);
+}
 
 void GridCanvas::TextOut(int x, int y, std::string_view cp1252) {
   painter_.save();
@@ -55,9 +59,11 @@ StringGrid::StringGrid(Form* form, std::string_view name, QRect bounds)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
+  colWidths_.assign(static_cast<std::size_t>(cols_), defaultColWidth_);
+  rowHeights_.assign(static_cast<std::size_t>(rows_), defaultRowHeight_);
+  cells_.assign(static_cast<std::size_t>(rows_),
+                std::vector<std::string>(static_cast<std::size_t>(cols_)));
   setGeometry(bounds);
-  SetColCount(cols_);
-  SetRowCount(rows_);
 }
 
 void StringGrid::SetColCount(int n) {
@@ -220,7 +226,8 @@ void StringGrid::ScrollIntoView() {
 void StringGrid::UpdateScrollBars() {
   QScrollBar* v = verticalScrollBar();
   v->blockSignals(true);
-  v->setRange(std::min(fixedRows_, rows_ - 1), std::max(MaxTopRow(), std::min(fixedRows_, rows_ - 1)));
+  v->setRange(std::min(fixedRows_, rows_ - 1),
+              std::max(MaxTopRow(), std::min(fixedRows_, rows_ - 1)));
   v->setPageStep(std::max(VisibleRowCount(), 1));
   v->setValue(topRow_);
   v->blockSignals(false);

@@ -1,11 +1,11 @@
 // The string grid: text cells in columns and rows, at most one fixed header row, owner-drawn cells,
 // scroll bars, a top row and the selection of one cell or of whole rows.
 //
-// Geometry: column c is ColWidth(c) pixels wide and row r RowHeight(r) high, each followed by a grid
-// line of one pixel when grid lines are on. The fixed row stays at the top; the rows below it start
-// at TopRow. Painting a cell prepares the canvas (brush and font colours of the cell's state: fixed,
-// selected) and then, with default drawing on, fills the cell and writes its text 2 pixels in from
-// its top left corner; then the draw-cell handler, when set, paints over it.
+// Geometry: column c is ColWidth(c) pixels wide and row r RowHeight(r) high, each followed by a
+// grid line of one pixel when grid lines are on. The fixed row stays at the top; the rows below it
+// start at TopRow. Painting a cell prepares the canvas (brush and font colours of the cell's state:
+// fixed, selected) and then, with default drawing on, fills the cell and writes its text 2 pixels
+// in from its top left corner; then the draw-cell handler, when set, paints over it.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -54,8 +54,8 @@ enum class ScrollBars { kNone, kHorizontal, kVertical, kBoth };
 
 class StringGrid : public QAbstractScrollArea, public Control {
  public:
-  using DrawCellHandler =
-      std::function<void(int col, int row, const QRect& rect, GridDrawState state, GridCanvas& canvas)>;
+  using DrawCellHandler = std::function<void(int col, int row, const QRect& rect,
+                                             GridDrawState state, GridCanvas& canvas)>;
   using WheelHandler = std::function<void(bool& handled)>;
 
   StringGrid(Form* form, std::string_view name, QRect bounds);

@@ -8,12 +8,24 @@ namespace kolva::ui {
 namespace {
 
 constexpr std::array<std::pair<int, int>, 18> kKeys = {{
-    {Qt::Key_Backspace, kVkBack}, {Qt::Key_Tab, kVkTab},       {Qt::Key_Backtab, kVkTab},
-    {Qt::Key_Return, kVkReturn},  {Qt::Key_Enter, kVkReturn},  {Qt::Key_Shift, kVkShift},
-    {Qt::Key_Control, kVkControl}, {Qt::Key_Alt, kVkMenu},     {Qt::Key_Escape, kVkEscape},
-    {Qt::Key_Space, kVkSpace},    {Qt::Key_PageUp, kVkPrior},  {Qt::Key_PageDown, kVkNext},
-    {Qt::Key_End, kVkEnd},        {Qt::Key_Home, kVkHome},     {Qt::Key_Left, kVkLeft},
-    {Qt::Key_Up, kVkUp},          {Qt::Key_Right, kVkRight},   {Qt::Key_Down, kVkDown},
+    {Qt::Key_Backspace, kVkBack},
+    {Qt::Key_Tab, kVkTab},
+    {Qt::Key_Backtab, kVkTab},
+    {Qt::Key_Return, kVkReturn},
+    {Qt::Key_Enter, kVkReturn},
+    {Qt::Key_Shift, kVkShift},
+    {Qt::Key_Control, kVkControl},
+    {Qt::Key_Alt, kVkMenu},
+    {Qt::Key_Escape, kVkEscape},
+    {Qt::Key_Space, kVkSpace},
+    {Qt::Key_PageUp, kVkPrior},
+    {Qt::Key_PageDown, kVkNext},
+    {Qt::Key_End, kVkEnd},
+    {Qt::Key_Home, kVkHome},
+    {Qt::Key_Left, kVkLeft},
+    {Qt::Key_Up, kVkUp},
+    {Qt::Key_Right, kVkRight},
+    {Qt::Key_Down, kVkDown},
 }};
 
 }  // namespace

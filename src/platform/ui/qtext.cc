@@ -25,6 +25,8 @@ std::string ToCp1252(const QString& s) {
   return out;
 }
 
-std::string ToUtf8(const QString& s) { return s.toStdString(); }
+std::string ToUtf8(const QString& s) {
+  return s.toStdString();
+}
 
 }  // namespace kolva::ui

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-
 namespace kolva::ui {
 namespace {
 
@@ -36,12 +35,16 @@ void SetScreenCursor(ScreenCursor cursor) {
   g_cursor = cursor;
 }
 
-ScreenCursor CurrentScreenCursor() { return g_cursor; }
+ScreenCursor CurrentScreenCursor() {
+  return g_cursor;
+}
 
 void SetApplicationTitle(std::string_view cp1252) {
   g_title = std::string(cp1252);
 }
 
-const std::string& ApplicationTitle() { return g_title; }
+const std::string& ApplicationTitle() {
+  return g_title;
+}
 
 }  // namespace kolva::ui

@@ -20,7 +20,9 @@
 namespace kolva::ui {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 // The line without its comment; quotes protect a "#".
 std::string StripComment(std::string_view line) {
@@ -32,7 +34,8 @@ std::string StripComment(std::string_view line) {
       continue;
     }
     if (c == '"') quoted = !quoted;
-    if (!quoted && c == '#' && (i == 0 || IsBlank(line[i - 1]))) return std::string(line.substr(0, i));
+    if (!quoted && c == '#' && (i == 0 || IsBlank(line[i - 1])))
+      return std::string(line.substr(0, i));
   }
   return std::string(line);
 }
@@ -220,10 +223,11 @@ void KeyOf(const std::string& name, int& key, QString& text) {
     const char* text;
   };
   static const Named kNamed[] = {
-      {"Enter", Qt::Key_Return, "\r"}, {"Esc", Qt::Key_Escape, "\x1b"}, {"F1", Qt::Key_F1, ""},
-      {"Tab", Qt::Key_Tab, "\t"},      {"Up", Qt::Key_Up, ""},          {"Down", Qt::Key_Down, ""},
-      {"Home", Qt::Key_Home, ""},      {"End", Qt::Key_End, ""},        {"PageUp", Qt::Key_PageUp, ""},
-      {"PageDown", Qt::Key_PageDown, ""}};
+      {"Enter", Qt::Key_Return, "\r"}, {"Esc", Qt::Key_Escape, "\x1b"},
+      {"F1", Qt::Key_F1, ""},          {"Tab", Qt::Key_Tab, "\t"},
+      {"Up", Qt::Key_Up, ""},          {"Down", Qt::Key_Down, ""},
+      {"Home", Qt::Key_Home, ""},      {"End", Qt::Key_End, ""},
+      {"PageUp", Qt::Key_PageUp, ""},  {"PageDown", Qt::Key_PageDown, ""}};
   for (const Named& n : kNamed) {
     if (name == n.name) {
       key = n.key;
@@ -364,7 +368,8 @@ void StartScriptedUser(const std::string& path) {
   ScriptProblem problem;
   g_steps.clear();
   g_next = 0;
-  if (!ParseScript(content.str(), g_steps, problem)) Fail(kScriptFailed, problem.line, problem.reason);
+  if (!ParseScript(content.str(), g_steps, problem))
+    Fail(kScriptFailed, problem.line, problem.reason);
 }
 
 bool TakeScriptStep(Form& waiting) {

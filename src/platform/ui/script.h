@@ -9,8 +9,8 @@
 // \" and \\ escapes. KEY is Enter, Esc, F1, Tab, Up, Down, Home, End, PageUp, PageDown or one
 // character. A step is taken when its window waits for the user (its loop is idle and none of its
 // timers runs), from the loop itself, never from inside another handler. A step for another window,
-// an action that cannot be done or a failed expect ends the run with status 3; a window waiting when
-// no step is left ends it with status 4. Each is written to the transcript first.
+// an action that cannot be done or a failed expect ends the run with status 3; a window waiting
+// when no step is left ends it with status 4. Each is written to the transcript first.
 #pragma once
 
 #include <string>
@@ -27,10 +27,10 @@ inline constexpr int kScriptExhausted = 4;
 struct ScriptStep {
   int line = 0;
   std::string window;
-  std::string action;   // click, type, key, select, row, dblclick, close, expect, shot
-  std::string control;  // click, type, select, dblclick, expect
-  std::string text;     // type and expect: the text; key: the key; shot: the file (UTF-8)
-  int number = 0;       // select, row
+  std::string action;      // click, type, key, select, row, dblclick, close, expect, shot
+  std::string control;     // click, type, select, dblclick, expect
+  std::string text;        // type and expect: the text; key: the key; shot: the file (UTF-8)
+  int number = 0;          // select, row
   std::string actionText;  // the line after WINDOW, as the transcript shows it
 };
 

@@ -31,7 +31,9 @@ Timer::~Timer() {
   if (owner_) owner_->UnregisterTimer(this);
 }
 
-void Timer::Restart() { deadline_ = ClockMs() + static_cast<std::uint64_t>(std::max(interval_, 0)); }
+void Timer::Restart() {
+  deadline_ = ClockMs() + static_cast<std::uint64_t>(std::max(interval_, 0));
+}
 
 void Timer::SetEnabled(bool on) {
   if (on && !enabled_) Restart();

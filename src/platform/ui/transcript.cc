@@ -19,7 +19,9 @@ void WriteLine(const std::string& json) {
   std::fflush(g_file);
 }
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
+const char* Bool(bool b) {
+  return b ? "true" : "false";
+}
 
 std::string ControlJson(const ControlState& s) {
   std::string j = "{\"name\":" + Quote(s.name) + ",\"kind\":" + Quote(s.kind) +
@@ -89,7 +91,9 @@ bool Open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool IsOpen() { return g_file != nullptr; }
+bool IsOpen() {
+  return g_file != nullptr;
+}
 
 std::string WindowJson(const Form& form, std::string_view event) {
   std::string j = "{\"event\":" + Quote(event) + ",\"class\":" + Quote(form.ClassName()) +
@@ -105,8 +109,12 @@ std::string WindowJson(const Form& form, std::string_view event) {
   return j + "]}";
 }
 
-void WindowShown(const Form& form) { WriteLine(WindowJson(form, "window")); }
-void WindowClosed(const Form& form) { WriteLine(WindowJson(form, "closed")); }
+void WindowShown(const Form& form) {
+  WriteLine(WindowJson(form, "window"));
+}
+void WindowClosed(const Form& form) {
+  WriteLine(WindowJson(form, "closed"));
+}
 
 void Message(std::string_view captionUtf8, std::string_view textUtf8) {
   WriteLine("{\"event\":\"message\",\"caption\":" + Quote(captionUtf8) +
@@ -114,8 +122,8 @@ void Message(std::string_view captionUtf8, std::string_view textUtf8) {
 }
 
 void Step(int line, std::string_view window, std::string_view action) {
-  WriteLine("{\"event\":\"step\",\"line\":" + std::to_string(line) + ",\"window\":" +
-            Quote(window) + ",\"action\":" + Quote(action) + "}");
+  WriteLine("{\"event\":\"step\",\"line\":" + std::to_string(line) +
+            ",\"window\":" + Quote(window) + ",\"action\":" + Quote(action) + "}");
 }
 
 void Tone(unsigned hz, unsigned ms) {
@@ -128,6 +136,8 @@ void ScriptError(int line, std::string_view reason) {
             ",\"reason\":" + Quote(reason) + "}");
 }
 
-void Exit(int status) { WriteLine("{\"event\":\"exit\",\"status\":" + std::to_string(status) + "}"); }
+void Exit(int status) {
+  WriteLine("{\"event\":\"exit\",\"status\":" + std::to_string(status) + "}");
+}
 
 }  // namespace kolva::ui::transcript

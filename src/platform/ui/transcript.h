@@ -1,5 +1,5 @@
-// The transcript (--transcript FILE): one JSON object per line, UTF-8, written and flushed as things
-// happen, so that it is complete whenever the process ends.
+// The transcript (--transcript FILE): one JSON object per line, UTF-8, written and flushed as
+// things happen, so that it is complete whenever the process ends.
 //
 //   {"event":"window","class":C,"caption":T,"width":W,"height":H,"controls":[...]}  first shown
 //   {"event":"closed","class":C,"caption":T,"width":W,"height":H,"controls":[...]}  its last state

@@ -1,0 +1,223 @@
+// Scripted runs of ui_testwindow: the grammar, the exit statuses and the transcript.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include "run_helper.h"
+
+namespace kolva::uitest {
+namespace {
+
+const char* const kWholeRun = R"(# the test window end to end
+Ttestfrm expect Label1 Aktivierungen: 1
+Ttestfrm type Edit1 abcd      # upper case, at most 3 characters
+Ttestfrm expect Edit1 ABC
+Ttestfrm key F1               # key preview: help although button_hilfe is disabled
+message expect text Hilfe für den Test
+message key Enter
+Ttestfrm select RadioGroup1 2
+Ttestfrm click k_ok
+message click OK
+Tmodalfrm expect Label1 Aktivierungen: 1
+Tmodalfrm expect Label2 nach der Meldung
+Tmodalfrm key Enter
+Ttestfrm expect Label2 Ergebnis 1
+Ttestfrm key Esc
+)";
+
+TEST(ScriptedRun, DrivesTheWindowsAndWritesTheTranscript) {
+  ProgramRun run = RunScript(kWholeRun);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  ASSERT_FALSE(run.events.empty());
+
+  const QJsonObject& first = run.events.front();
+  EXPECT_EQ(first["event"].toString(), "window");
+  EXPECT_EQ(first["class"].toString(), "Ttestfrm");
+  EXPECT_EQ(first["caption"].toString(), QString::fromUtf8("Prüffenster"));
+  EXPECT_EQ(first["width"].toInt(), 560);
+  EXPECT_EQ(first["height"].toInt(), 400);
+  QStringList names;
+  for (const auto& c : first["controls"].toArray()) names << c.toObject()["name"].toString();
+  EXPECT_EQ(names,
+            QStringList({"Label1", "Label2", "Edit1", "RadioGroup1", "k_ok", "k_esc",
+                         "button_hilfe", "k_ton", "Image1", "ProgressBar1", "StaticText1", "tab"}));
+  // Written before the activation handler ran.
+  EXPECT_EQ(ControlOf(first, "Label1")["text"].toString(), "");
+  QJsonObject radio = ControlOf(first, "RadioGroup1");
+  EXPECT_EQ(radio["kind"].toString(), "radio");
+  EXPECT_EQ(radio["items"].toArray().size(), 3);
+  EXPECT_EQ(radio["checked"].toInt(), 0);
+  EXPECT_FALSE(ControlOf(first, "k_ok")["enabled"].toBool());
+  EXPECT_EQ(ControlOf(first, "ProgressBar1")["position"].toInt(), 40);
+  EXPECT_EQ(ControlOf(first, "StaticText1")["text"].toString(), "Zeile 1\rZeile 2\r");
+  QJsonArray rows = ControlOf(first, "tab")["rows"].toArray();
+  ASSERT_EQ(rows.size(), 6);
+  EXPECT_EQ(rows[0].toArray()[0].toString(), "Name");
+  EXPECT_EQ(rows[3].toArray()[0].toString(), QString::fromUtf8("Weiß"));
+
+  auto messages = run.Of("message");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["caption"].toString(), "KOLVA-Setup");
+  EXPECT_EQ(messages[0]["text"].toString(), QString::fromUtf8("Hilfe für den Test"));
+  EXPECT_EQ(messages[1]["text"].toString(), "Zeit abgelaufen");
+
+  auto steps = run.Of("step");
+  ASSERT_EQ(steps.size(), 14u);
+  EXPECT_EQ(steps[0]["line"].toInt(), 2);
+  EXPECT_EQ(steps[1]["action"].toString(), "type Edit1 abcd");
+  EXPECT_EQ(steps[4]["window"].toString(), "message");
+
+  auto closed = run.Of("closed");
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_EQ(closed[0]["class"].toString(), "Tmodalfrm");
+  EXPECT_EQ(ControlOf(closed[0], "Label1")["text"].toString(), "Aktivierungen: 1");
+  EXPECT_EQ(closed[1]["class"].toString(), "Ttestfrm");
+  EXPECT_EQ(ControlOf(closed[1], "Edit1")["text"].toString(), "ABC");
+  EXPECT_EQ(ControlOf(closed[1], "Label2")["text"].toString(), "Ergebnis 1");
+  EXPECT_EQ(ControlOf(closed[1], "RadioGroup1")["checked"].toInt(), 2);
+
+  EXPECT_EQ(run.Last()["event"].toString(), "exit");
+  EXPECT_EQ(run.Last()["status"].toInt(), 0);
+}
+
+TEST(ScriptedRun, TheModalWindowWaitsForItsTimerBeforeTheMessage) {
+  ProgramRun run = RunScript(kWholeRun);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  // Order: the modal window appears, its timer shows the message, only then a step is taken.
+  std::vector<QString> order;
+  for (const auto& e : run.events) {
+    QString kind = e["event"].toString();
+    if (kind == "window" || kind == "closed") kind += ":" + e["class"].toString();
+    if (kind == "message") kind += ":" + e["text"].toString();
+    if (kind == "step") kind += ":" + QString::number(e["line"].toInt());
+    order.push_back(kind);
+  }
+  auto at = [&](const QString& k) {
+    return std::find(order.begin(), order.end(), k) - order.begin();
+  };
+  EXPECT_LT(at("step:9"), at("window:Tmodalfrm"));
+  EXPECT_EQ(at("window:Tmodalfrm") + 1, at("message:Zeit abgelaufen"));
+  EXPECT_EQ(at("message:Zeit abgelaufen") + 1, at("step:10"));
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* script;
+  int status;
+  int line;
+  const char* reason;  // a part of the reason
+};
+
+class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, EndTheRunWithTheirStatus) {
+  const ErrorCase& c = GetParam();
+  ProgramRun run = RunScript(c.script);
+  EXPECT_EQ(run.status, c.status) << run.stderrText;
+  ASSERT_GE(run.events.size(), 2u);
+  const QJsonObject& error = run.events[run.events.size() - 2];
+  EXPECT_EQ(error["event"].toString(), "script-error");
+  EXPECT_EQ(error["line"].toInt(), c.line);
+  EXPECT_TRUE(error["reason"].toString().contains(QString::fromUtf8(c.reason)))
+      << error["reason"].toString().toStdString();
+  EXPECT_EQ(run.Last()["event"].toString(), "exit");
+  EXPECT_EQ(run.Last()["status"].toInt(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptErrors,
+    ::testing::Values(
+        ErrorCase{"WrongWindow", "Tmodalfrm click button_ok\n", 3, 1, "Ttestfrm is waiting"},
+        ErrorCase{"DisabledButton", "Ttestfrm click k_ok\n", 3, 1, "disabled"},
+        ErrorCase{"HiddenOrMissing", "Ttestfrm click k_nix\n", 3, 1, "no control k_nix"},
+        ErrorCase{"ClickNoButton", "Ttestfrm click Label1\n", 3, 1, "no button"},
+        ErrorCase{"TypeNoEdit", "Ttestfrm type Label1 x\n", 3, 1, "no edit"},
+        ErrorCase{"SelectOutOfRange", "Ttestfrm select RadioGroup1 4\n", 3, 1, "3 items"},
+        ErrorCase{"RowOutOfRange", "Ttestfrm row 6\n", 3, 1, "5 rows"},
+        ErrorCase{"DblclickNoGrid", "Ttestfrm dblclick k_esc\n", 3, 1, "cannot be double-clicked"},
+        ErrorCase{"FailedExpect", "# comment\n\nTtestfrm expect Label1 Aktivierungen: 2\n", 3, 3,
+                  "found \"Aktivierungen: 1\""},
+        ErrorCase{"UnknownAction", "Ttestfrm expect Label1 Aktivierungen: 1\nTtestfrm poke\n", 3, 2,
+                  "unknown action"},
+        ErrorCase{"UnknownKey", "Ttestfrm key Bogus\n", 3, 1, "unknown key"},
+        ErrorCase{"OpenQuote", "Ttestfrm type Edit1 \"abc\n", 3, 1, "closing quote"},
+        ErrorCase{"SelectWithoutNumber", "Ttestfrm select RadioGroup1 x\n", 3, 1, "item number"},
+        ErrorCase{"CloseWithArgument", "Ttestfrm close now\n", 3, 1, "no arguments"},
+        ErrorCase{"EmptyScript", "# nothing\n", 4, 0, "no step left"},
+        ErrorCase{"StepsRunOut", "Ttestfrm expect Label1 Aktivierungen: 1\n", 4, 1,
+                  "no step left"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+TEST(ScriptedRun, KeyPreviewSwallowsAKeyBeforeTheFocusedEdit) {
+  ProgramRun run = RunScript(
+      "Ttestfrm key +\n"
+      "Ttestfrm expect Label2 Plus\n"
+      "Ttestfrm expect Edit1 C\n"
+      "Ttestfrm key x\n"
+      "Ttestfrm close\n");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto closed = run.Of("closed");
+  ASSERT_EQ(closed.size(), 1u);
+  // The focused edit got the x, in upper case.
+  EXPECT_EQ(ControlOf(closed[0], "Edit1")["text"].toString(), "CX");
+}
+
+TEST(ScriptedRun, QuotedTextKeepsItsBlanksAndEscapes) {
+  ProgramRun run = RunScript(
+      "Ttestfrm type Edit1 \" d \"\n"
+      "Ttestfrm expect Edit1 \" D \"\n"
+      "Ttestfrm type Edit1 \"\\\"\\\\\"\n"
+      "Ttestfrm expect Edit1 \"\\\"\\\\\"\n"
+      "Ttestfrm type Edit1\n"
+      "Ttestfrm expect Edit1\n"
+      "Ttestfrm close\n");
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+}
+
+TEST(ScriptedRun, GridRowAndDoubleClick) {
+  ProgramRun run = RunScript(
+      "Ttestfrm row 5\n"
+      "Ttestfrm dblclick tab\n"
+      "Ttestfrm expect Label2 Zeile 5\n"
+      "Ttestfrm key Up\n"
+      "Ttestfrm close\n");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto closed = run.Of("closed");
+  ASSERT_EQ(closed.size(), 1u);
+  QJsonObject tab = ControlOf(closed[0], "tab");
+  EXPECT_EQ(tab["current"].toInt(), 4);  // Up from row 5, the grid has the focus
+  EXPECT_EQ(tab["top"].toInt(), 3);      // three rows fit: row 5 made rows 3 to 5 visible
+  EXPECT_TRUE(tab["focused"].toBool());
+}
+
+TEST(ScriptedRun, ShotWritesAPng) {
+  ProgramRun run = RunScript("Ttestfrm shot window.png\nTtestfrm close\n");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  QImage shot(run.dir + "/window.png");
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.width(), 560);
+  EXPECT_EQ(shot.height(), 400);
+}
+
+TEST(ScriptedRun, TonesAreTranscribedInBothFamilies) {
+  for (const char* family : {"nt", "9x"}) {
+    ProgramRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n", {"--family", family});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    auto tones = run.Of("tone");
+    ASSERT_EQ(tones.size(), 5u) << family;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(tones[static_cast<std::size_t>(i)]["hz"].toInt(), 100 * (i + 1)) << family;
+      EXPECT_EQ(tones[static_cast<std::size_t>(i)]["ms"].toInt(), 300) << family;
+    }
+  }
+}
+
+TEST(ScriptedRun, BadOptionEndsWithStatusTwo) {
+  ProgramRun run = RunScript("Ttestfrm close\n", {"--sound", "loud"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.stderrText.find("--sound"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kolva::uitest
