@@ -1,0 +1,283 @@
+// The window layer in process: modal show, activation, dialog keys, key preview, timers on the
+// virtual clock, the grid's owner drawing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QTest>
+#include <QWheelEvent>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cp1252_literal.h"
+#include "platform/messages.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/messagebox.h"
+#include "testforms.h"
+
+namespace kolva::uitest {
+namespace {
+
+// Acts for the user in process: each time a window waits, the next action runs on it.
+class Driver {
+ public:
+  using Action = std::function<void(Form&)>;
+  explicit Driver(std::vector<Action> actions) : actions_(std::move(actions)) {
+    FormHooks hooks;
+    hooks.waiting = [this](Form& f) {
+      waited_.push_back(f.ClassName());
+      if (next_ < actions_.size()) {
+        actions_[next_++](f);
+      } else {
+        ADD_FAILURE() << f.ClassName() << " waits and no action is left";
+        f.SetModalResult(kMrCancel);
+        f.Close();
+      }
+      return true;
+    };
+    SetFormHooks(std::move(hooks));
+  }
+  ~Driver() { SetFormHooks({}); }
+  bool Done() const { return next_ == actions_.size(); }
+  const std::vector<std::string>& Waited() const { return waited_; }
+
+ private:
+  std::vector<Action> actions_;
+  std::size_t next_ = 0;
+  std::vector<std::string> waited_;
+};
+
+void Key(Form& f, Qt::Key key) {
+  QWidget* target = f.focusWidget() ? f.focusWidget() : &f;
+  QTest::keyClick(target, key, Qt::NoModifier);
+}
+
+void ClickOk(Form& f) {
+  ASSERT_EQ(f.ClassName(), "message");
+  static_cast<Button*>(f.FindControl("OK"))->click();
+}
+
+class Layer : public ::testing::Test {
+ protected:
+  void SetUp() override { SetFastClock(true); }
+};
+
+TEST_F(Layer, ModalWindowWithTimerAndMessageOnTopActivatesOnceAndCostsNoWallTime) {
+  Tmodalfrm form;
+  std::uint64_t clockStart = ClockMs();
+  auto wallStart = std::chrono::steady_clock::now();
+  Driver driver({ClickOk, [&](Form& f) {
+                   ASSERT_EQ(&f, &form);
+                   EXPECT_EQ(form.Label2->Text(), "nach der Meldung");
+                   form.button_ok->click();
+                 }});
+  int result = form.ShowModal();
+  auto wall = std::chrono::steady_clock::now() - wallStart;
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(result, kMrOk);
+  EXPECT_EQ(form.activations, 1);
+  EXPECT_EQ(form.Label1->Text(), "Aktivierungen: 1");
+  EXPECT_EQ(ClockMs() - clockStart, 2000u);  // the timer's interval, on the virtual clock
+  EXPECT_LT(wall, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(form.isVisible());
+  // The window waited for the user only after its timer had fired.
+  EXPECT_EQ(driver.Waited(), (std::vector<std::string>{"message", "Tmodalfrm"}));
+}
+
+TEST_F(Layer, ShowingAgainActivatesAgain) {
+  Tmodalfrm form;
+  for (int show = 1; show <= 2; ++show) {
+    Driver driver({ClickOk, [](Form& f) { f.Close(); }});
+    EXPECT_EQ(form.ShowModal(), kMrCancel);
+    EXPECT_EQ(form.activations, show);
+  }
+}
+
+// A dialog with an edit and the standard buttons.
+class Tkeyfrm : public Form {
+ public:
+  Tkeyfrm() : Form("Tkeyfrm") {
+    SetClientSize(300, 120);
+    Edit1 = new Edit(this, "Edit1", QRect(8, 8, 100, 24));
+    button_ok = new Button(this, "button_ok", ButtonKind::kOk, QRect(8, 80, 80, 30));
+    button_nein = new Button(this, "button_nein", ButtonKind::kNo, QRect(100, 80, 80, 30));
+    button_esc = new Button(this, "button_esc", ButtonKind::kCancel, QRect(200, 80, 80, 30));
+  }
+  void FormCloseQuery(bool& canClose) override {
+    ++closeQueries;
+    canClose = !refuseClose;
+  }
+  Edit* Edit1;
+  Button* button_ok;
+  Button* button_nein;
+  Button* button_esc;
+  bool refuseClose = false;
+  int closeQueries = 0;
+};
+
+struct DialogKeyCase {
+  const char* name;
+  const char* focus;
+  Qt::Key key;
+  bool okEnabled;
+  bool escVisible;
+  int result;  // -1: the window stays open
+};
+
+class DialogKeys : public Layer, public ::testing::WithParamInterface<DialogKeyCase> {};
+
+TEST_P(DialogKeys, EnterAndEsc) {
+  const DialogKeyCase& c = GetParam();
+  Tkeyfrm form;
+  form.button_ok->SetEnabled(c.okEnabled);
+  form.button_esc->SetVisible(c.escVisible);
+  bool stayed = false;
+  Driver driver({[&](Form& f) {
+                   f.FindControl(c.focus)->Widget()->setFocus();
+                   Key(f, c.key);
+                 },
+                 [&](Form& f) {
+                   stayed = true;
+                   f.SetModalResult(99);
+                 }});
+  int result = form.ShowModal();
+  if (c.result < 0) {
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, 99);
+  } else {
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogKeys,
+    ::testing::Values(
+        DialogKeyCase{"EnterInEditClicksDefault", "Edit1", Qt::Key_Return, true, true, kMrOk},
+        DialogKeyCase{"EnterOnFocusedButtonClicksIt", "button_nein", Qt::Key_Return, true, true,
+                      kMrNo},
+        DialogKeyCase{"EnterWithDisabledDefaultDoesNothing", "Edit1", Qt::Key_Return, false, true,
+                      -1},
+        DialogKeyCase{"EscClicksCancel", "Edit1", Qt::Key_Escape, true, true, kMrCancel},
+        DialogKeyCase{"EscWithHiddenCancelDoesNothing", "button_ok", Qt::Key_Escape, true, false,
+                      -1}),
+    [](const ::testing::TestParamInfo<DialogKeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Layer, ClickHandlerMayClearTheModalResult) {
+  Tkeyfrm form;
+  int clicks = 0;
+  form.button_ok->OnClick([&] {
+    if (++clicks == 1) form.SetModalResult(kMrNone);
+  });
+  Driver driver({[&](Form&) { form.button_ok->click(); }, [&](Form&) { form.button_ok->click(); }});
+  EXPECT_EQ(form.ShowModal(), kMrOk);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Layer, CloseQueryCanKeepTheWindowOpen) {
+  Tkeyfrm form;
+  form.refuseClose = true;
+  Driver driver({[&](Form& f) { f.CloseByWindowSystem(); },
+                 [&](Form& f) {
+                   form.refuseClose = false;
+                   f.CloseByWindowSystem();
+                 }});
+  EXPECT_EQ(form.ShowModal(), kMrCancel);
+  EXPECT_EQ(form.closeQueries, 2);
+}
+
+TEST_F(Layer, UpperCaseEditConvertsTypedLettersOfCodePage1252) {
+  Tkeyfrm form;
+  form.Edit1->SetUpperCase(true);
+  form.Edit1->SetMaxLength(4);
+  Driver driver({[&](Form& f) {
+    form.Edit1->setFocus();
+    for (QChar c : QString::fromUtf8("äßxyz")) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(form.Edit1, &press);
+    }
+    f.Close();
+  }});
+  form.ShowModal();
+  EXPECT_EQ(form.Edit1->Text(), "ÄßXY"_cp);
+}
+
+TEST_F(Layer, F1UnderKeyPreviewClicksTheDisabledHelpButton) {
+  Ttestfrm form;
+  bool sawMessage = false;
+  Driver driver({[&](Form& f) { Key(f, Qt::Key_F1); },
+                 [&](Form& f) {
+                   ASSERT_EQ(f.ClassName(), "message");
+                   EXPECT_EQ(static_cast<Label*>(f.FindControl("text"))->Text(),
+                             "Hilfe für den Test"_cp);
+                   sawMessage = true;
+                   ClickOk(f);
+                 },
+                 [&](Form& f) { f.Close(); }});
+  form.RunAsMainWindow();
+  EXPECT_TRUE(sawMessage);
+  EXPECT_FALSE(form.button_hilfe->isEnabled());
+}
+
+TEST_F(Layer, GridCellsAreDrawnByTheOwnerDrawHandler) {
+  Ttestfrm form;
+  QImage shot;
+  Driver driver({[&](Form& f) {
+    shot = f.grab().toImage();
+    f.Close();
+  }});
+  form.RunAsMainWindow();
+  EXPECT_GT(form.cellsDrawn, 0);
+  QRect row2 = form.tab->CellRect(0, 2);
+  ASSERT_FALSE(row2.isNull());
+  QPoint inRow2 = form.tab->viewport()->mapTo(&form, row2.center() + QPoint(60, 0));
+  EXPECT_EQ(shot.pixelColor(inRow2), color::kRed);
+  QPoint inRow1 =
+      form.tab->viewport()->mapTo(&form, form.tab->CellRect(1, 1).center() + QPoint(50, 0));
+  EXPECT_EQ(shot.pixelColor(inRow1), color::kHighlight);  // the current row, selected whole
+}
+
+TEST_F(Layer, MouseWheelTakenByTheHandlerDoesNotMoveTheGrid) {
+  Ttestfrm form;
+  Driver driver({[&](Form& f) {
+    QPointF at(20, 30);
+    QWheelEvent wheel(at, form.tab->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.tab->viewport(), &wheel);
+    f.Close();
+  }});
+  form.RunAsMainWindow();
+  EXPECT_EQ(form.wheelEvents, 1);
+  EXPECT_EQ(form.tab->Row(), 1);
+  EXPECT_EQ(form.tab->TopRow(), 1);
+}
+
+TEST_F(Layer, ProcessMessagesFiresDueTimersOnTheVirtualClock) {
+  Tkeyfrm form;
+  Timer* timer = new Timer(&form, "Timer1", 500, true);
+  int fired = 0;
+  timer->OnTimer([&] { ++fired; });
+  ProcessMessages();
+  EXPECT_EQ(fired, 0);
+  WaitMs(499);
+  ProcessMessages();
+  EXPECT_EQ(fired, 0);
+  WaitMs(1);
+  ProcessMessages();
+  EXPECT_EQ(fired, 1);
+  WaitMs(500);
+  ProcessMessages();
+  EXPECT_EQ(fired, 2);  // periodic until stopped
+  timer->SetEnabled(false);
+  WaitMs(2000);
+  ProcessMessages();
+  EXPECT_EQ(fired, 2);
+}
+
+}  // namespace
+}  // namespace kolva::uitest
