@@ -257,6 +257,26 @@ TEST_F(Layer, MouseWheelTakenByTheHandlerDoesNotMoveTheGrid) {
   EXPECT_EQ(form.tab->TopRow(), 1);
 }
 
+TEST_F(Layer, AutoSizeLabelsFitTheirTextOnceTheWindowIsShown) {
+  Tkeyfrm form;
+  auto* label = new Label(&form, "Label1", QRect(10, 40, 5, 5));
+  label->SetText("Ein längerer Text"_cp);
+  auto* fixed = new Label(&form, "Label2", QRect(10, 60, 5, 5));
+  fixed->SetAutoSize(false);
+  fixed->SetText("Ein längerer Text"_cp);
+  QSize shownSize;
+  Driver driver({[&](Form& f) {
+    shownSize = label->size();
+    label->SetText("Kurz");
+    EXPECT_EQ(label->size(), label->sizeHint());  // at once while shown
+    f.Close();
+  }});
+  form.ShowModal();
+  EXPECT_GT(shownSize.width(), 50);
+  EXPECT_EQ(label->pos(), QPoint(10, 40));
+  EXPECT_EQ(fixed->size(), QSize(5, 5));
+}
+
 TEST_F(Layer, ProcessMessagesFiresDueTimersOnTheVirtualClock) {
   Tkeyfrm form;
   Timer* timer = new Timer(&form, "Timer1", 500, true);

@@ -53,6 +53,8 @@ class Control {
   // The caption or content in UTF-8.
   virtual std::string TextUtf8() const = 0;
   ControlState State() const;
+  // The window has just been shown (after its window event, before its activation).
+  virtual void WindowShown() {}
   // The form is going away: no more calls back to it.
   void DetachForm() { form_ = nullptr; }
 

@@ -92,12 +92,21 @@ void Label::SetAutoSize(bool on) {
 // word wrap its width stays and the height follows the text.
 void Label::Fit() {
   if (!autoSize_) return;
+  if (!window()->isVisible()) {
+    fitPending_ = true;
+    return;
+  }
+  fitPending_ = false;
   if (wordWrap()) {
     resize(width(), std::max(heightForWidth(width()), 1));
   } else {
     QSize s = sizeHint();
     resize(s);
   }
+}
+
+void Label::WindowShown() {
+  if (fitPending_) Fit();
 }
 
 void Label::SetFont(std::string_view designFamily, int pixelSize) {

@@ -55,10 +55,14 @@ class Label : public QLabel, public Control {
   void SetEnabled(bool on) { setEnabled(on); }
   const char* Kind() const override { return "label"; }
   std::string TextUtf8() const override;
+  void WindowShown() override;
 
  protected:
   void ApplyAlignment();
   void Fit();
+  // Auto size waits for the window to be shown: measuring text loads the fonts, which need not
+  // delay the window's appearance.
+  bool fitPending_ = false;
   std::string text_;
   HAlign align_ = HAlign::kLeft;
   VAlign layout_ = VAlign::kTop;

@@ -260,6 +260,7 @@ void Form::Appear() {
   activateWindow();
   SetInitialFocus();
   if (Hooks().shown) Hooks().shown(*this);
+  for (Control* c : std::vector<Control*>(controls_)) c->WindowShown();
   FormActivate();
 }
 
