@@ -1,0 +1,37 @@
+// Installs the dialog windows behind the dialog operations; the symbol the three windows show.
+#include "shared/dialogwindows.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include "platform/ui/fonts.h"
+#include "shared/dialogs.h"
+#include "shared/frage.h"
+#include "shared/hilfe.h"
+#include "shared/info.h"
+
+namespace kolva {
+
+void InstallDialogWindows() {
+  SetDialogProcs(
+      {ShowTextBoxWindow, ShowErrorWindow, AskQuestionWindow, ShowInfoWindow, ShowHelpWindow});
+}
+
+QImage DialogSymbol(char glyph, const QColor& disc) {
+  QImage image(65, 105, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(disc);
+  const QRectF circle(12, 16, 40, 40);
+  p.drawEllipse(circle);
+  p.setPen(Qt::white);
+  QFont font = ui::MakeFont("Arial", 30);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(circle, Qt::AlignCenter, QString(QChar(glyph)));
+  return image;
+}
+
+}  // namespace kolva

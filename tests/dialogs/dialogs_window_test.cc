@@ -1,0 +1,144 @@
+// The dialog windows in process: design geometry, tab order, and the message font of the error and
+// information dialogs, looked at while each window waits for the user.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QPalette>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/drives.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/form.h"
+#include "shared/catalogue.h"
+#include "shared/catalogue_file.h"
+#include "shared/dialogs.h"
+#include "shared/dialogwindows.h"
+#include "shared/frage.h"
+#include "shared/hilfe.h"
+#include "shared/info.h"
+
+namespace kolva {
+namespace {
+
+struct Seen {
+  std::string window;
+  QColor color;
+  ui::FontStyle style;
+};
+
+class DialogWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kolva-dialogwin-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::filesystem::create_directories(dir_ + "/c/WKOLVAD/TDB");
+    std::string bytes;
+    std::size_t line = 0;
+    std::string reason;
+    ASSERT_TRUE(CompileCatalogueSource(
+        "E 9406 Fehlertext\nF 1 f\nH 10 h\nI 32 Infotext\nK 1 k\nT 9602 Fehler\nT 9603 Abbruch\n"
+        "T 9608 Hilfe\nT 9609 Information\nU 1 u\n",
+        bytes, &line, &reason));
+    std::ofstream(dir_ + "/c/WKOLVAD/TDB/text.txt", std::ios::binary) << bytes;
+    std::string error;
+    ASSERT_TRUE(LoadDriveMap(dir_, &error)) << error;
+    LoadCatalogue("\\WKOLVAD\\TDB");
+    ASSERT_TRUE(CatalogueOk);
+    ReportMissingTexts = false;
+    saved_ = SetDialogProcs(HeadlessDialogProcs());
+    InstallDialogWindows();
+  }
+  void TearDown() override {
+    SetDialogProcs(saved_);
+    ui::SetFormHooks({});
+    UnloadCatalogue();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // While a window waits: look at it, then click its OK button.
+  void ClickOkWhenWaiting(std::vector<Seen>& seen) {
+    ui::FormHooks hooks;
+    hooks.waiting = [&seen](ui::Form& f) {
+      auto* label = dynamic_cast<ui::Label*>(f.FindControl("Label1"));
+      seen.push_back(
+          {f.ClassName(), label->palette().color(QPalette::WindowText), label->GetFontStyle()});
+      dynamic_cast<ui::Button*>(f.FindControl("button_ok"))->Click();
+      return true;
+    };
+    ui::SetFormHooks(hooks);
+  }
+
+  std::string dir_;
+  DialogProcs saved_{};
+};
+
+TEST_F(DialogWindowTest, ErrorTextIsRedAndBoldAndTheNextInfoBlackAndRegular) {
+  std::vector<Seen> seen;
+  ClickOkWhenWaiting(seen);
+  ShowError(9406, 0);
+  ShowInfo(32, 0, false);
+  ShowTextBox("Titel", "Meldung", 0);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].color, ui::color::kRed);
+  EXPECT_TRUE(seen[0].style.bold);
+  EXPECT_FALSE(seen[0].style.italic);
+  EXPECT_FALSE(seen[0].style.strikeOut);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(seen[i].color, ui::color::kBlack) << i;
+    EXPECT_FALSE(seen[i].style.bold) << i;
+  }
+  EXPECT_EQ(ExitKey, 13);
+  EXPECT_TRUE(ui::ShownForms().empty());
+}
+
+TEST_F(DialogWindowTest, ControlsStandWhereTheDesignPutsThem) {
+  struct Place {
+    const char* name;
+    QRect rect;
+  };
+  Tinfofrm info;
+  for (const Place& p :
+       {Place{"Image1", {0, 0, 65, 105}}, Place{"Label1", {56, 16, 513, 57}},
+        Place{"button_ok", {56, 96, 113, 33}}, Place{"button_esc", {224, 96, 113, 33}},
+        Place{"button_Hilfe", {392, 96, 113, 33}}})
+    EXPECT_EQ(info.FindControl(p.name)->Widget()->geometry(), p.rect) << p.name;
+  Tfragefrm frage;
+  for (const Place& p :
+       {Place{"Label1", {56, 16, 537, 49}}, Place{"Image1", {0, 0, 65, 105}},
+        Place{"button_ja", {32, 88, 113, 33}}, Place{"button_nein", {176, 88, 113, 33}},
+        Place{"button_esc", {320, 88, 113, 33}}, Place{"button_Hilfe", {464, 88, 113, 33}}})
+    EXPECT_EQ(frage.FindControl(p.name)->Widget()->geometry(), p.rect) << p.name;
+  Thilfefrm hilfe;
+  for (const Place& p : {Place{"Image1", {0, 0, 65, 105}}, Place{"StaticText1", {8, 72, 601, 201}},
+                         Place{"button_ende", {264, 296, 113, 33}}})
+    EXPECT_EQ(hilfe.FindControl(p.name)->Widget()->geometry(), p.rect) << p.name;
+  EXPECT_EQ(info.button_ok->nextInFocusChain(), info.button_esc);
+  EXPECT_EQ(info.button_esc->nextInFocusChain(), info.button_Hilfe);
+  EXPECT_EQ(frage.button_ja->nextInFocusChain(), frage.button_nein);
+  EXPECT_EQ(frage.button_nein->nextInFocusChain(), frage.button_esc);
+  EXPECT_EQ(frage.button_esc->nextInFocusChain(), frage.button_Hilfe);
+  EXPECT_TRUE(info.button_ok->IsDefault());
+  EXPECT_TRUE(info.button_esc->IsCancel());
+  EXPECT_TRUE(frage.button_ja->IsDefault());
+  EXPECT_TRUE(frage.button_esc->IsCancel());
+  EXPECT_EQ(frage.Caption(), "Frage");
+  EXPECT_EQ(hilfe.Caption(), "Hilfe");
+  EXPECT_TRUE(info.KeyPreview());
+}
+
+TEST_F(DialogWindowTest, SymbolIsAnOpaqueDiscOnATransparentGround) {
+  QImage image = DialogSymbol('i', ui::color::kNavy);
+  EXPECT_EQ(image.size(), QSize(65, 105));
+  EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(image.pixelColor(32, 100).alpha(), 0);
+  EXPECT_EQ(image.pixelColor(16, 36), ui::color::kNavy);
+}
+
+}  // namespace
+}  // namespace kolva
