@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/screen.h"
 #include "testforms.h"
 
 namespace kolva::uitest {
@@ -297,6 +298,54 @@ TEST_F(Layer, ProcessMessagesFiresDueTimersOnTheVirtualClock) {
   WaitMs(2000);
   ProcessMessages();
   EXPECT_EQ(fired, 2);
+}
+
+TEST_F(Layer, OneShotTimerFiresOnce) {
+  Tkeyfrm form;
+  Timer* timer = new Timer(&form, "Timer1", 100, true);
+  timer->SetOneShot(true);
+  int fired = 0;
+  timer->OnTimer([&] { ++fired; });
+  for (int i = 0; i < 5; ++i) {
+    WaitMs(100);
+    ProcessMessages();
+  }
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(timer->Enabled());
+}
+
+TEST_F(Layer, WorkAreaCentresAndMaximises) {
+  SetWorkArea(1024, 738);
+  EXPECT_EQ(WorkArea(), QRect(0, 0, 1024, 738));
+  Tkeyfrm centred;
+  centred.SetPosition(FormPosition::kScreenCenter);
+  Tkeyfrm maximised;
+  maximised.SetWindowState(WindowState::kMaximized);
+  QPoint centredAt;
+  QSize maximisedSize;
+  Driver driver({[&](Form& f) {
+                   centredAt = f.pos();
+                   maximised.ShowModal();
+                   f.Close();
+                 },
+                 [&](Form& f) {
+                   maximisedSize = f.size();
+                   f.Close();
+                 }});
+  centred.ShowModal();
+  SetWorkArea(0, 0);
+  EXPECT_EQ(centredAt, QPoint((1024 - 300) / 2, (738 - 120) / 2));
+  EXPECT_EQ(maximisedSize, QSize(1024, 738));
+}
+
+TEST_F(Layer, ScreenCursorHourglassAndArrow) {
+  SetScreenCursor(ScreenCursor::kHourglass);
+  SetScreenCursor(ScreenCursor::kHourglass);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  SetScreenCursor(ScreenCursor::kArrow);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(CurrentScreenCursor(), ScreenCursor::kArrow);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ void Timer::SetInterval(int ms) {
 bool Timer::FireIfDue() {
   if (!Running() || firing_ || ClockMs() < deadline_) return false;
   Restart();
+  if (oneShot_) enabled_ = false;
   firing_ = true;
   if (handler_) handler_();
   firing_ = false;

@@ -28,6 +28,8 @@ class Timer {
   void SetInterval(int ms);
   int Interval() const { return interval_; }
   void OnTimer(std::function<void()> handler) { handler_ = std::move(handler); }
+  // A one-shot timer stops itself before its handler runs.
+  void SetOneShot(bool on) { oneShot_ = on; }
 
   // Running: enabled with an interval above 0.
   bool Running() const { return enabled_ && interval_ > 0; }
@@ -46,6 +48,7 @@ class Timer {
   std::string name_;
   int interval_;
   bool enabled_;
+  bool oneShot_ = false;
   bool firing_ = false;
   std::uint64_t deadline_ = 0;
   std::function<void()> handler_;
