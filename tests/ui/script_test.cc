@@ -109,6 +109,8 @@ struct ErrorCase {
   const char* reason;  // a part of the reason
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScriptErrors, EndTheRunWithTheirStatus) {
