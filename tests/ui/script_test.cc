@@ -109,7 +109,9 @@ struct ErrorCase {
   const char* reason;  // a part of the reason
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -213,6 +215,17 @@ TEST(ScriptedRun, TonesAreTranscribedInBothFamilies) {
       EXPECT_EQ(tones[static_cast<std::size_t>(i)]["ms"].toInt(), 300) << family;
     }
   }
+}
+
+// On the 9x family each tone lasts as long as the Pause after SpeakerOn: the tick counter wraps
+// 296 ms into the sequence, inside the second tone.
+TEST(ScriptedRun, TonesKeepTheirLengthAcrossTheTickCounterWrap) {
+  ProgramRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n",
+                             {"--family", "9x", "--ticks-start", "4294967000"});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto tones = run.Of("tone");
+  ASSERT_EQ(tones.size(), 5u);
+  for (const auto& tone : tones) EXPECT_EQ(tone["ms"].toInt(), 300);
 }
 
 TEST(ScriptedRun, BadOptionEndsWithStatusTwo) {
