@@ -228,6 +228,16 @@ TEST(ScriptedRun, TonesKeepTheirLengthAcrossTheTickCounterWrap) {
   for (const auto& tone : tones) EXPECT_EQ(tone["ms"].toInt(), 300);
 }
 
+// The default sink plays on the system's sound device, or silently where there is none: either way
+// the run goes on without a message and the tones are transcribed.
+TEST(ScriptedRun, DefaultSoundSinkNeverStopsTheRun) {
+  ProgramRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n", {"--sound", "auto"});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(run.Of("tone").size(), 5u);
+  EXPECT_TRUE(run.Of("message").empty());
+  EXPECT_EQ(run.stderrText.find("ALSA"), std::string::npos) << run.stderrText;
+}
+
 TEST(ScriptedRun, BadOptionEndsWithStatusTwo) {
   ProgramRun run = RunScript("Ttestfrm close\n", {"--sound", "loud"});
   EXPECT_EQ(run.status, 2);
