@@ -1,18 +1,24 @@
 // Record and byte-stream files, folders and names on the drive map.
 //
-// Hot path: a read or write is one pread/pwrite at the tracked position; the free-space check uses
-// the size the handle tracks, so nothing else reaches the host. Writes take whole records only: a
-// record (or the tail of a block) that would pass the drive's reported free space is not written
-// at all, so a full drive never leaves a partial record behind. A short write of the host itself
-// (ENOSPC) may still leave part of a record.
+// Hot path: a record read or written inside the part of the file a handle has mapped is a copy to
+// or from a shared mapping of the file (see Mapping below); anything else is one pread/pwrite at
+// the tracked position. The free-space check uses the size the handle tracks, so nothing else
+// reaches the host. Writes take whole records only: a record (or the tail of a block) that would
+// pass the drive's reported free space is not written at all, so a full drive never leaves a
+// partial record behind. A short write of the host itself (ENOSPC) may still leave part of a
+// record.
 #include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/attributes.h"
 #include "platform/cp1252.h"
@@ -68,8 +74,130 @@ void Reset(File& f) {
   f.pos = f.size = 0;
 }
 
+// Record files (record length above 1) open for reading are mapped into memory, MAP_SHARED from
+// offset 0, so that a record inside the mapped part costs a copy instead of a system call. A store
+// into a shared mapping is in the file at once: every other handle and process reads it at once,
+// and the page cache writes it back as it does pwrite's data. Byte streams (archives and copies
+// in large blocks) and write-only handles keep pread/pwrite. One process-wide table, indexed by
+// descriptor, holds the mapping of each handle; the layer runs on one thread.
+//
+// Invariant of a mapping that is not stale:
+//   - the host file is at least inFile bytes long, so no byte of [0, inFile) faults;
+//   - every block of [0, reserved) is allocated on the host (reserved <= inFile), so a store there
+//     takes no new space and cannot meet a full disk (no SIGBUS): ENOSPC is only ever met by a
+//     pwrite or fallocate, and reported as 101;
+//   - capacity bytes from offset 0 are mapped; only [0, min(inFile, capacity)) is ever touched.
+// Reads go through the mapping inside [0, inFile), writes inside [0, reserved); everything else
+// goes through pread/pwrite, and the bytes such a call transfers extend inFile (and reserved when
+// they join it). Bytes appended by others lie past inFile and are read with pread. Every change of
+// a file's size this process makes other than by writing (FileCreate over an existing file,
+// FileTruncate, through any handle) marks every mapping of that file stale; a stale mapping is
+// rebuilt from the file's size before its next use. A file shortened by another process while this
+// one has it mapped is not covered: the program's files are not cut by others.
+struct Mapping {
+  char* base = nullptr;       // nullptr: not mapped (yet)
+  std::int64_t capacity = 0;  // bytes mapped
+  std::int64_t inFile = 0;    // [0, inFile) lies inside the host file
+  std::int64_t reserved = 0;  // [0, reserved) has its blocks allocated
+  dev_t dev = 0;              // the host file mapped
+  ino_t ino = 0;
+  bool stale = false;      // its size was changed through another path: map afresh
+  bool refused = false;    // the file cannot be mapped: pread/pwrite for this handle
+  bool noReserve = false;  // fallocate failed: writes keep pwrite
+};
+
+constexpr std::int64_t kLeastCapacity = 256 * 1024;
+
+std::vector<Mapping> g_mappings;  // by descriptor
+
+std::int64_t PageRound(std::int64_t bytes) {
+  static const std::int64_t page = sysconf(_SC_PAGESIZE);
+  return (bytes + page - 1) / page * page;
+}
+
+void Unmap(Mapping& m) {
+  if (m.base) munmap(m.base, static_cast<std::size_t>(m.capacity));
+  m = Mapping{};
+}
+
+// Drops the mapping held for descriptor fd (before it is closed or taken by a new handle).
+void ForgetMapping(int fd) {
+  if (fd >= 0 && static_cast<std::size_t>(fd) < g_mappings.size()) Unmap(g_mappings[fd]);
+}
+
+// Maps the file afresh from its current size; false (and refused) when it cannot be mapped.
+bool MapFile(const File& f, Mapping& m) {
+  Unmap(m);
+  struct stat st;
+  void* p = MAP_FAILED;
+  std::int64_t capacity = 0;
+  if (fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    capacity = PageRound(std::max<std::int64_t>(2 * st.st_size, kLeastCapacity));
+    p = mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | (f.canWrite ? PROT_WRITE : 0),
+             MAP_SHARED, f.fd, 0);
+  }
+  if (p == MAP_FAILED) {
+    m.refused = true;
+    return false;
+  }
+  m.base = static_cast<char*>(p);
+  m.capacity = capacity;
+  m.inFile = st.st_size;
+  m.dev = st.st_dev;
+  m.ino = st.st_ino;
+  return true;
+}
+
+// The host file open on fd is about to be cut or extended without a write: every mapping of it
+// (through any handle) is rebuilt before its next use. Without its identity, every mapping is.
+void SizeChangesUnder(int fd) {
+  struct stat st;
+  bool known = fstat(fd, &st) == 0;
+  for (Mapping& m : g_mappings)
+    if (m.base && (!known || (m.dev == st.st_dev && m.ino == st.st_ino))) m.stale = true;
+}
+
+// The mapping through which bytes [0, end) of f may be read (or written); nullptr when they must
+// go through pread/pwrite.
+char* MappedUpTo(const File& f, std::int64_t end, bool write) {
+  if (f.recLen <= 1 || !f.canRead) return nullptr;
+  if (static_cast<std::size_t>(f.fd) >= g_mappings.size()) g_mappings.resize(f.fd + 1);
+  Mapping& m = g_mappings[f.fd];
+  if (m.refused) return nullptr;
+  if ((!m.base || m.stale) && !MapFile(f, m)) return nullptr;
+  if (end > m.inFile) return nullptr;
+  if (write && end > m.reserved) {
+    if (m.noReserve) return nullptr;
+    if (fallocate(f.fd, 0, m.reserved, m.inFile - m.reserved) != 0) {
+      m.noReserve = true;
+      return nullptr;
+    }
+    m.reserved = m.inFile;
+  }
+  if (end > m.capacity) {
+    std::int64_t capacity = PageRound(std::max(2 * m.capacity, m.inFile));
+    void* p = mremap(m.base, static_cast<std::size_t>(m.capacity),
+                     static_cast<std::size_t>(capacity), MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return nullptr;
+    m.base = static_cast<char*>(p);
+    m.capacity = capacity;
+  }
+  return m.base;
+}
+
+// Bytes [pos, pos + n) were just read from or written to the file with a system call: the file
+// holds them, and written ones joining the reserved part extend it.
+void NoteTransferred(const File& f, std::int64_t pos, std::int64_t n, bool written) {
+  if (n <= 0 || static_cast<std::size_t>(f.fd) >= g_mappings.size()) return;
+  Mapping& m = g_mappings[f.fd];
+  if (!m.base || m.stale) return;
+  m.inFile = std::max(m.inFile, pos + n);
+  if (written && pos <= m.reserved) m.reserved = std::max(m.reserved, pos + n);
+}
+
 void Attach(File& f, int fd, const ResolvedPath& r, std::uint32_t recLen, bool rd, bool wr,
             std::int64_t size) {
+  ForgetMapping(fd);
   f.fd = fd;
   f.recLen = recLen == 0 ? kDefaultRecLen : recLen;
   f.canRead = rd;
@@ -93,6 +221,17 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
     if (n == 0) break;
     got += n;
   }
+  return got;
+}
+
+// Reads up to bytes of records at the handle's position: through the mapping when it holds them.
+std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
+  if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
+    std::memcpy(p, base + f.pos, static_cast<std::size_t>(bytes));
+    return bytes;
+  }
+  std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
+  NoteTransferred(f, f.pos, got, false);
   return got;
 }
 
@@ -125,7 +264,13 @@ std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* cod
     if (count == 0 || (grow > 0 && !BookSpace(f.drive, grow))) return 0;
   }
   int err = 0;
-  std::int64_t put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
+  std::int64_t put = bytes;
+  if (char* base = MappedUpTo(f, f.pos + bytes, true)) {
+    std::memcpy(base + f.pos, buf, static_cast<std::size_t>(bytes));
+  } else {
+    put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
+    NoteTransferred(f, f.pos, put, true);
+  }
   if (put < bytes) {
     // The host wrote less than booked: give back what did not land.
     std::int64_t landed = f.pos + put - f.size;
@@ -148,6 +293,7 @@ int GetOpenMode() {
 
 void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
   if (f.isOpen()) {
+    ForgetMapping(f.fd);
     close(f.fd);
     Reset(f);
   }
@@ -177,6 +323,7 @@ void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
 
 void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
   if (f.isOpen()) {
+    ForgetMapping(f.fd);
     close(f.fd);
     Reset(f);
   }
@@ -195,12 +342,20 @@ void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
     close(fd);
     return Fail(kIoSharingViolation);
   }
-  if (fstat(fd, &st) != 0 || (st.st_size > 0 && ftruncate(fd, 0) != 0)) {
+  if (fstat(fd, &st) != 0) {
     int code = ErrnoToIoCode(errno, IoContext::Write);
     close(fd);
     return Fail(code);
   }
-  if (st.st_size > 0) BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
+  if (st.st_size > 0) {
+    SizeChangesUnder(fd);
+    if (ftruncate(fd, 0) != 0) {
+      int code = ErrnoToIoCode(errno, IoContext::Write);
+      close(fd);
+      return Fail(code);
+    }
+    BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
+  }
   Attach(f, fd, r, recLen, true, true, 0);
 }
 
@@ -215,7 +370,7 @@ void FileRead(File& f, void* rec) {
   if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
   if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
   int err = 0;
-  std::int64_t got = ReadAt(f.fd, static_cast<char*>(rec), f.recLen, f.pos, &err);
+  std::int64_t got = ReadRecordBytes(f, static_cast<char*>(rec), f.recLen, &err);
   f.pos += got;
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < f.recLen) Fail(kIoReadPastEnd);
@@ -237,7 +392,7 @@ void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done) {
   if (count <= 0) return;
   int err = 0;
   std::int64_t bytes = count * f.recLen;
-  std::int64_t got = ReadAt(f.fd, static_cast<char*>(buf), bytes, f.pos, &err);
+  std::int64_t got = ReadRecordBytes(f, static_cast<char*>(buf), bytes, &err);
   f.pos += got;
   if (done) *done = got / f.recLen;
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
@@ -278,6 +433,7 @@ void FileTruncate(File& f) {
   if (int fault = InjectedFault(FileOp::Write, f.path)) return Fail(fault);
   std::int64_t change = f.pos - f.size;
   if (change > 0 && !BookSpace(f.drive, change)) return Fail(kIoWriteFailed);
+  SizeChangesUnder(f.fd);  // the host file may be longer than this handle knows
   if (ftruncate(f.fd, f.pos) != 0) {
     if (change > 0) BookSpace(f.drive, -change);
     return Fail(ErrnoToIoCode(errno, IoContext::Write));
@@ -290,6 +446,7 @@ void FileClose(File& f) {
   if (!f.isOpen()) return Fail(kIoFileNotOpen);
   // A failing close still releases the descriptor: the program cannot retry it anyway.
   int fault = InjectedFault(FileOp::Close, f.path);
+  ForgetMapping(f.fd);
   int rc = close(f.fd);
   int err = errno;
   Reset(f);
