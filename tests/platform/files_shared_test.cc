@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "temp_drive_map.h"
@@ -204,6 +205,29 @@ TEST(FilesShared, DrivesFreeSpaceStopsAGrowingRecordFileAtWholeRecords) {
   FileClose(other);
   FileClose(f);
   EXPECT_EQ(map.Get('c', "voll.dat").size(), 9u * kRec);
+}
+
+TEST(FilesShared, InjectedFaultsHitMappedRecordsAsAnyOther) {
+  TempDriveMap map;
+  std::string error;
+  ASSERT_TRUE(AddFault("write@*\\FEHLER.DAT:12:29", &error)) << error;
+  ASSERT_TRUE(AddFault("read@*\\FEHLER.DAT:3:30", &error)) << error;
+  File f;
+  FileCreate(f, "C:\\fehler.dat", kRec);
+  for (int n = 0; n < 10; ++n) WriteRec(f, n, Rec(n));
+  EXPECT_EQ(ReadRec(f, 0), Rec(0));  // maps the file
+  EXPECT_EQ(ReadRec(f, 1), Rec(1));
+  EXPECT_EQ(ReadRec(f, 2), std::string(kRec, '-'));  // the third read fails, untouched
+  EXPECT_EQ(IoResult(), kIoReadFault);
+  WriteRec(f, 4, Rec(104));  // write 11
+  WriteRec(f, 5, Rec(105));  // write 12 fails and leaves the record and the position as they were
+  EXPECT_EQ(IoResult(), kIoWriteFault);
+  EXPECT_EQ(FilePos(f), 5);
+  WriteRec(f, 6, Rec(106));
+  EXPECT_EQ(IoResult(), 0);
+  FileClose(f);
+  std::string disk = map.Get('c', "fehler.dat");
+  EXPECT_EQ(disk.substr(4 * kRec, 3 * kRec), Rec(104) + Rec(5) + Rec(106));
 }
 
 // A small host file system below drive C (tmpfs of 64 KiB); skipped where mounting is not allowed.
