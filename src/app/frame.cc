@@ -1,0 +1,102 @@
+// StartProgramFrame and EndProgram.
+#include "app/frame.h"
+
+#include <memory>
+#include <string>
+
+#include "app/endebild.h"
+#include "platform/cp1252_literal.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "platform/process.h"
+#include "platform/search.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/screen.h"
+#include "shared/catalogue.h"
+#include "shared/dialogs.h"
+#include "shared/fatal.h"
+#include "shared/globals.h"
+#include "shared/utils.h"
+
+namespace kolva {
+namespace {
+
+constexpr std::string_view kProductFolder = "\\WKOLVAD";
+constexpr std::int64_t kFrameFreeBytes = 20'000'000;
+constexpr int kListFileCount = 100;
+
+}  // namespace
+
+void NoOpProcedure() {}
+
+void StartProgramFrame(void (*exitHandler)()) {
+  SetExitHandler(exitHandler);
+  RunOk = false;
+  ProgramDrive = CurrentDir().substr(0, 2);
+
+  SearchRec rec;
+  IoStatus = FindFirst(std::string(ProgramDrive.view()) + std::string(kProductFolder), kFaDirectory,
+                       rec);
+  FindClose(rec);
+  ClearIoResult();
+  if (IoStatus != 0) {
+    ui::ShowMessage("Ordner \\WKOLVAD gelöscht oder in einen Unterordner verschoben."_cp);
+    return;
+  }
+
+  LoadCatalogue("\\WKOLVAD\\TDB");
+  if (!CatalogueOk) {
+    ui::ShowMessage("DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch."_cp);
+    return;
+  }
+
+  // The shared settings of the message, dialog and list units; LabelInsert is left as it is.
+  ErrorInsert = "";
+  QuestionInsert = "";
+  HelpInsert = "";
+  InfoInsert = "";
+  HelpNumber = 0;
+  ReportMissingTexts = true;
+
+  if (DiskFree(0) < kFrameFreeBytes) {
+    InfoInsert = NumberText(20, 0);
+    ShowInfo(9601, 0, false);
+    return;
+  }
+  RunOk = true;
+  RestoreFromSetup = false;
+  ExitKey = 0;
+}
+
+void RemoveScratchText() {
+  std::string scratch = std::string(ProgramDrive.view()) + std::string(kProductFolder) + "\\ddd";
+  if (FileExists(scratch)) EraseFile(scratch);
+  ClearIoResult();
+}
+
+void EndProgram(std::string_view title) {
+  ShortText<80> caption = title;
+  // No list level is open in the setup, so there is no list file to close here.
+  IoStatus = 0;
+  for (int n = 1; n <= kListFileCount; ++n) {
+    std::string name = std::string(kProductFolder) + "\\bbb" + std::string(NumberText(n, 0).view());
+    if (FileExists(name)) EraseFile(name);
+    ClearIoResult();
+  }
+  RemoveScratchText();
+
+  {
+    auto screen = std::make_unique<Tendebildfrm>();
+    screen->SetColor(ui::kNavy);
+    screen->Label1->SetText(LabelText(9610).view());
+    screen->SetCaption(caption.view());
+    screen->ShowModal();
+  }
+  ExitProgram(0);
+}
+
+void ShowWaitCursor() { ui::SetScreenCursor(ui::ScreenCursor::kHourglass); }
+void ShowNormalCursor() { ui::SetScreenCursor(ui::ScreenCursor::kArrow); }
+
+}  // namespace kolva

@@ -1,0 +1,16 @@
+// The restore is not part of this build yet: the entry point says so and stops the run.
+#include "backup/datensicher.h"
+
+#include "platform/cp1252_literal.h"
+#include "platform/ui/messagebox.h"
+#include "shared/globals.h"
+
+namespace kolva {
+
+void OpenBackupWindow(std::uint16_t /*titleNumber*/, char /*driveLetter*/) {
+  ui::ShowMessage(
+      "Die Rücksicherung der Daten ist in dieser Version noch nicht verfügbar."_cp);
+  RunOk = false;
+}
+
+}  // namespace kolva

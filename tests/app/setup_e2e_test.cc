@@ -1,0 +1,304 @@
+// Whole runs of kolva-setup: the scripted user drives the windows, the test reads the transcript
+// and the files left on the drives.
+#include <sys/xattr.h>
+
+#include <QJsonArray>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "setup_harness.h"
+
+namespace kolva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kNotEnoughSpace =
+    "Auf dem Laufwerk ist nicht genügend Speicherplatz frei. KOLVA benötigt mind. 20 MB";
+const char* const kRestoreMissing =
+    "Die Rücksicherung der Daten ist in dieser Version noch nicht verfügbar.";
+
+// A master record of 3024 bytes with the data version at 1123.
+std::string MasterRecordWithVersion(const std::string& version) {
+  std::string rec(3024, '\0');
+  rec[1123] = static_cast<char>(version.size());
+  rec.replace(1124, version.size(), version);
+  return rec;
+}
+
+std::string ControlText(const QJsonObject& control) { return control["text"].toString().toStdString(); }
+
+class SetupRun : public ::testing::Test {
+ protected:
+  Sandbox box;
+};
+
+TEST_F(SetupRun, RefusesToStartBesideTheProductOrItsTools) {
+  struct Case {
+    std::vector<const char*> held;
+    const char* message;
+  } cases[] = {
+      {{"KOLVA.EXE"}, "KOLVA läuft bereits!"},
+      {{"SELDRIN.EXE"}, "SELDRIN läuft bereits!"},
+      {{"PAXUM.EXE"}, "PAXUM läuft bereits!"},
+      {{"SELDRIN.EXE", "PAXUM.EXE"}, "SELDRIN läuft bereits!"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::unique_ptr<HeldLock>> locks;
+    for (const char* name : c.held)
+      locks.push_back(std::make_unique<HeldLock>(box.MutexDir() + "/" + name, false));
+    RunResult r = box.Run("message key Enter\n");
+    EXPECT_EQ(r.status, 0) << c.message << r.stderrText;
+    EXPECT_EQ(r.Messages(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(r.Events("window", "Tsetupfrm").empty());
+  }
+}
+
+TEST_F(SetupRun, SecondSetupFindsTheFirstRunning) {
+  // A setup that holds all three names: started while another one shows its window.
+  HeldLock product(box.MutexDir() + "/KOLVA.EXE", false);
+  HeldLock seldrin(box.MutexDir() + "/SELDRIN.EXE", false);
+  HeldLock paxum(box.MutexDir() + "/PAXUM.EXE", false);
+  RunResult r = box.Run("message key Enter\n");
+  EXPECT_EQ(r.Messages(), std::vector<std::string>{"KOLVA läuft bereits!"});
+}
+
+TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
+  // The seed backup set travels on the medium beside the archive.
+  box.WriteFile(box.Medium() + "/MIT00000.W01", "seed header");
+  box.WriteFile(box.Medium() + "/MIT00000.001", std::string(5000, 'x'));
+  RunResult r = box.Run(
+      "Tsetupfrm expect Edit1 C\n"
+      "Tsetupfrm click k_ok\n"
+      "message expect text " + std::string(kRestoreMissing) + "\n"
+      "message key Enter\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  std::string c = box.DriveRoot('C');
+  for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})
+    EXPECT_TRUE(fs::is_directory(c + "/WKOLVAD/" + folder)) << folder;
+  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/TDB/text.txt"),
+            box.ReadFile(KOLVA_BINARY_DIR "/medium-stage/text.txt"));
+  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/KOLVA.EXE"),
+            box.ReadFile(KOLVA_SOURCE_DIR "/media/programs/KOLVA.EXE"));
+  for (const char* doc : {"KOLVA-Handbuch.pdf", "Informationen zu KOLVA-Demo.pdf",
+                          "Ratgeber für Vereinsbuchführung.pdf", "Struktur des Kontenrahmens.pdf"})
+    EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/" + doc), box.ReadFile(box.Medium() + "/" + doc)) << doc;
+  EXPECT_EQ(box.ReadFile(c + "/WSICH-KOLVAD/MIT00000.W01"), "seed header");
+  EXPECT_EQ(box.ReadFile(c + "/WSICH-KOLVAD/MIT00000.001"), std::string(5000, 'x'));
+  EXPECT_EQ(ControlText(r.LastControl("Tsetupfrm", "Label5")),
+            "Sie finden die Programme im Ordner \\WKOLVAD auf Laufwerk C");
+  // The run ends with the closing screen.
+  auto screens = r.Events("window", "Tendebildfrm");
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0]["caption"].toString().toStdString(),
+            "Installationsprogramm für KOLVA Das Mitgliederverwaltungsprogramm für Vereine");
+  EXPECT_EQ(r.events.back()["event"].toString(), "exit");
+}
+
+TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
+  std::string c = box.DriveRoot('C');
+  box.WriteFile(c + "/WKOLVAD/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
+  RunResult r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
+      "Tinfofrm key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(r.Messages().empty());
+  EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
+  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
+}
+
+TEST_F(SetupRun, OlderDataReachTheConversionStep) {
+  std::string c = box.DriveRoot('C');
+  box.WriteFile(c + "/WKOLVAD/MIT/stamm.dat", MasterRecordWithVersion("4.5"));
+  RunResult r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "message key Enter\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_EQ(r.Messages().size(), 2u);
+  EXPECT_NE(r.Messages()[0].find("Umsetzung der Daten"), std::string::npos);
+}
+
+TEST_F(SetupRun, ProposesTheDriveOfTheOneInstallationFound) {
+  fs::create_directories(box.DriveRoot('D') + "/wkolvad");
+  RunResult r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(r.Events("window", "Tsetupzeiglwsfrm").empty());
+}
+
+TEST_F(SetupRun, OffersTheDrivesOfSeveralInstallations) {
+  fs::create_directories(box.DriveRoot('C') + "/WKOLVAD");
+  fs::create_directories(box.DriveRoot('E') + "/WKOLVAD");
+  RunResult r = box.Run(
+      "Tsetupzeiglwsfrm close\n"  // refused without a choice
+      "Tsetupzeiglwsfrm expect Label1 WKOLVAD auf verschiedenen Laufwerken gefunden\n"
+      "Tsetupzeiglwsfrm select RadioGroup1 2\n"
+      "Tsetupzeiglwsfrm click button_ok\n"
+      "Tsetupfrm expect Edit1 E\n"
+      "Tsetupfrm click k_esc\n");
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  QJsonObject group = r.LastControl("Tsetupzeiglwsfrm", "RadioGroup1");
+  QJsonArray items = group["items"].toArray();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0].toString().toStdString(), "C   ");
+  EXPECT_EQ(items[1].toString().toStdString(), "E   ");
+}
+
+TEST_F(SetupRun, HiddenInstallationFolderIsNotFound) {
+  std::string folder = box.DriveRoot('D') + "/WKOLVAD";
+  fs::create_directories(folder);
+  if (setxattr(folder.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no user attributes";
+  RunResult r = box.Run("Tsetupfrm expect Edit1 C\nTsetupfrm click k_esc\n");
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+}
+
+TEST_F(SetupRun, DriveLetterInput) {
+  // Lower case is typed as upper case; of two letters only the first counts.
+  RunResult r = box.Run(
+      "Tsetupfrm type Edit1 de\n"
+      "Tsetupfrm expect Edit1 DE\n"
+      "Tsetupfrm click k_ok\n"
+      "message key Enter\n"
+      "message key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(fs::exists(box.DriveRoot('D') + "/WKOLVAD/TDB/text.txt"));
+
+  // A digit, and a letter without a drive: the window stays for a new entry.
+  Sandbox other;
+  RunResult bad = other.Run(
+      "Tsetupfrm type Edit1 1\n"
+      "Tsetupfrm click k_ok\n"
+      "message expect text Ungültige Laufwerkbezeichnung\n"
+      "message key Enter\n"
+      "Tsetupfrm expect Edit1 \"\"\n"
+      "Tsetupfrm type Edit1 q\n"
+      "Tsetupfrm click k_ok\n"
+      "message expect text Ungültige Laufwerkbezeichnung\n"
+      "message key Enter\n"
+      "Tsetupfrm click k_esc\n");
+  EXPECT_EQ(bad.status, 0) << bad.stderrText;
+  EXPECT_FALSE(fs::exists(other.DriveRoot('C') + "/WKOLVAD"));
+}
+
+TEST_F(SetupRun, FreeSpaceAtTheDriveCheckAndAtTheFrameStart) {
+  box.WriteDrivesIni("[c]\nfree = 19999999\n");
+  RunResult r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "message key Enter\n"
+      "message key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(r.Messages(), (std::vector<std::string>{kNotEnoughSpace, "Installation abgebrochen"}));
+  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
+  EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
+
+  // Exactly 20,000,000 bytes pass the drive check; the first file then leaves too little for the
+  // program frame, which says so in its information box and ends the run.
+  Sandbox exact;
+  exact.WriteDrivesIni("[c]\nfree = 20000000\n");
+  RunResult e = exact.Run(
+      "Tsetupfrm click k_ok\n"
+      "Tinfofrm expect Label1 Zu wenig Speicherplatz: KOLVA braucht mindestens 20 MB frei.\n"
+      "Tinfofrm key Enter\n");
+  ASSERT_EQ(e.status, 0) << e.stderrText;
+  EXPECT_TRUE(e.Messages().empty());
+  EXPECT_TRUE(fs::exists(exact.DriveRoot('C') + "/WKOLVAD/TDB/text.txt"));
+  EXPECT_FALSE(fs::exists(exact.DriveRoot('C') + "/WKOLVAD/TDB/bic.txt"));
+  EXPECT_TRUE(e.Events("window", "Tendebildfrm").empty());
+}
+
+TEST_F(SetupRun, MissingArchiveFilesAreReportedWithTheirStep) {
+  struct Case {
+    const char* missing;
+    const char* message;
+  } cases[] = {
+      {"k_olvaD.dat", "Probleme bei der Installation;Fehler :1/2 Bitte wenden Sie sich an TARVIK"},
+      {"k_olvaD.000", "Probleme bei der Installation;Fehler :2/2 Bitte wenden Sie sich an TARVIK"},
+  };
+  for (const auto& c : cases) {
+    Sandbox s;
+    fs::remove(s.Medium() + "/" + c.missing);
+    RunResult r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(r.Messages(), std::vector<std::string>{c.message});
+    // The extraction did not complete: the window closes and no closing screen follows.
+    EXPECT_TRUE(r.Events("window", "Tendebildfrm").empty());
+  }
+}
+
+TEST_F(SetupRun, LockedProgramFileStopsTheExtraction) {
+  std::string exe = box.DriveRoot('C') + "/WKOLVAD/KOLVA.EXE";
+  box.WriteFile(exe, "old");
+  HeldLock inUse(exe, true);
+  RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(r.Messages(),
+            std::vector<std::string>{
+                "Probleme bei der Installation;Fehler :6/32\\WKOLVAD\\KOLVA.EXE Bitte wenden "
+                "Sie sich an TARVIK"});
+  EXPECT_EQ(box.ReadFile(exe), "old");
+}
+
+TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
+  box.PlaceMediumAt(std::string(40, 'A') + "/" + std::string(40, 'B'));
+  RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  std::string c = box.DriveRoot('C');
+  EXPECT_TRUE(fs::exists(c + "/WKOLVAD/KOLVA.EXE"));
+  EXPECT_FALSE(fs::exists(c + "/WKOLVAD/KOLVA-Handbuch.pdf"));
+  EXPECT_EQ(r.Messages().back(), "Installation abgebrochen");
+}
+
+TEST_F(SetupRun, SetupFromADriveRoot) {
+  box.PlaceMediumAt("");
+  RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/KOLVA-Handbuch.pdf"));
+  EXPECT_EQ(r.Messages().front(), kRestoreMissing);
+}
+
+TEST_F(SetupRun, OrderlyEndDeletesListFilesAndTheScratchFile) {
+  std::string product = box.DriveRoot('C') + "/WKOLVAD";
+  for (const char* name : {"bbb1", "bbb3", "bbb100", "bbb101", "ddd"})
+    box.WriteFile(product + "/" + name, "list");
+  box.WriteFile(product + "/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
+  RunResult r = box.Run("Tsetupfrm click k_ok\nTinfofrm key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  for (const char* gone : {"bbb1", "bbb3", "bbb100", "ddd"})
+    EXPECT_FALSE(fs::exists(product + "/" + gone)) << gone;
+  EXPECT_TRUE(fs::exists(product + "/bbb101"));
+}
+
+TEST_F(SetupRun, ClosingScreenGeometry) {
+  struct Case {
+    const char* screen;
+    int width;
+    int height;
+  } cases[] = {{"1024x768", 808, 580}, {"800x600", 800, 600}};
+  for (const auto& c : cases) {
+    Sandbox s;
+    s.WriteDrivesIni("[c]\nfree = 10\n");
+    RunResult r =
+        s.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n", {"--screen", c.screen});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    auto screens = r.Events("window", "Tendebildfrm");
+    ASSERT_EQ(screens.size(), 1u) << c.screen;
+    EXPECT_EQ(screens[0]["width"].toInt(), c.width) << c.screen;
+    EXPECT_LE(screens[0]["height"].toInt(), c.height) << c.screen;
+    if (c.width == 808) EXPECT_EQ(screens[0]["height"].toInt(), c.height);
+  }
+}
+
+TEST_F(SetupRun, StartedOutsideEveryDriveRoot) {
+  // The program's folder is no drive here: the run is refused before any window.
+  RunResult r = box.Run("", {"--drives", box.Root() + "/nothing"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.Events("window").empty());
+}
+
+}  // namespace
+}  // namespace kolva::test
