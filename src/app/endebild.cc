@@ -26,15 +26,15 @@ Tendebildfrm::Tendebildfrm() : ui::Form("Tendebildfrm") {
   Label1->SetWordWrap(true);
   Label1->SetAlignment(ui::HAlign::kCenter);
   Label1->SetFont("Arial", 27);
-  Label1->SetFontColor(ui::kYellow);
-  Label1->SetColor(ui::kNavy);
+  Label1->SetFontColor(ui::color::kYellow);
+  Label1->SetColor(ui::color::kNavy);
 
   Label2 = new ui::Label(this, "Label2", QRect(40, 150, 400, 30));
   Label2->SetText("TARVIK-Software");
   Label2->SetFont("Arial", 21);
   Label2->SetBold(true);
-  Label2->SetFontColor(ui::kYellow);
-  Label2->SetColor(ui::kNavy);
+  Label2->SetFontColor(ui::color::kYellow);
+  Label2->SetColor(ui::color::kNavy);
 
   Label3 = new ui::Label(this, "Label3", QRect(40, 190, 400, 170));
   Label3->SetAutoSize(false);
@@ -45,8 +45,8 @@ Tendebildfrm::Tendebildfrm() : ui::Form("Tendebildfrm") {
       "E-Mail: service@tarvik-software.example\n"
       "Internet: www.tarvik-software.example"_cp);
   Label3->SetFont("Arial", 15);
-  Label3->SetFontColor(ui::kYellow);
-  Label3->SetColor(ui::kNavy);
+  Label3->SetFontColor(ui::color::kYellow);
+  Label3->SetColor(ui::color::kNavy);
 
   Image1 = new ui::Picture(this, "Image1", QRect(40, 380, 64, 64));
   Image1->SetImage(MakerLogo(64));
@@ -64,15 +64,15 @@ Tendebildfrm::Tendebildfrm() : ui::Form("Tendebildfrm") {
   Label7->SetText("Software für Vereine – seit 1994 aus Musterstadt"_cp);
   Label7->SetFont("Arial", 17);
   Label7->SetBold(true);
-  Label7->SetFontColor(ui::kWhite);
-  Label7->SetColor(ui::kNavy);
+  Label7->SetFontColor(ui::color::kWhite);
+  Label7->SetColor(ui::color::kNavy);
 
   Label9 = new ui::Label(this, "Label9", QRect(40, 740, 400, 30));
   Label9->SetText("TARVIK-Software");
   Label9->SetFont("Arial", 17);
   Label9->SetBold(true);
-  Label9->SetFontColor(ui::kWhite);
-  Label9->SetColor(ui::kNavy);
+  Label9->SetFontColor(ui::color::kWhite);
+  Label9->SetColor(ui::color::kNavy);
 
   Timer1 = new ui::Timer(this, "Timer1", 2000, true);
   Timer1->OnTimer([this] { Timer1Timer(); });

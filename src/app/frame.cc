@@ -88,7 +88,7 @@ void EndProgram(std::string_view title) {
 
   {
     auto screen = std::make_unique<Tendebildfrm>();
-    screen->SetColor(ui::kNavy);
+    screen->SetColor(ui::color::kNavy);
     screen->Label1->SetText(LabelText(9610).view());
     screen->SetCaption(caption.view());
     screen->ShowModal();

@@ -31,7 +31,6 @@ namespace {
 int g_guardHandle = 0;
 
 constexpr std::int64_t kRequiredMegabytes = 20;
-constexpr std::string_view kCurrentDataVersion = "4.71";
 constexpr std::uint16_t kRestoreWindowTitle = 2300;
 constexpr std::uint16_t kClosingInfo = 32;
 
@@ -85,7 +84,7 @@ Tsetupfrm::Tsetupfrm() : ui::Form("Tsetupfrm") {
   k_esc->SetModalResult(ui::kMrNone);
   k_esc->OnClick([this] { k_escClick(); });
   Label5 = new ui::Label(this, "Label5", QRect(24, 256, 508, 20));
-  Label5->SetFontColor(ui::kNavy);
+  Label5->SetFontColor(ui::color::kNavy);
   Label5->SetBold(true);
   Label3 = new ui::Label(this, "Label3", QRect(200, 24, 200, 24));
   Label3->SetBold(true);
@@ -195,14 +194,12 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
       FileOpen(master, kMasterFilePath, kMasterRecordSize);
       CheckIo(1);
       FileSeek(master, 0);
-      FileRead(master, MasterRecord.data());
+      ReadMasterRecord(master);
       FileClose(master);
       ClearIoResult();
 
       RunOk = true;
-      ShortText<255> version;
-      version.load(MasterRecord.data() + kDataVersionOffset);
-      if (version < kCurrentDataVersion) RunConversionWindow(this);
+      if (DataVersion() < kCurrentDataVersion) RunConversionWindow(this);
     }
   }
 

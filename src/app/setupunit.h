@@ -3,6 +3,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/text.h"
 
 namespace kolva {
 

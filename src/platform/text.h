@@ -25,6 +25,7 @@ class ShortText {
   constexpr ShortText() = default;
   ShortText(std::string_view s) { assign(s); }  // NOLINT: implicit, as the system's texts
   ShortText(const char* s) { assign(std::string_view(s)); }
+  ShortText(const std::string& s) { assign(std::string_view(s)); }
   template <std::size_t M>
   ShortText(const ShortText<M>& o) {
     assign(o.view());
@@ -35,6 +36,10 @@ class ShortText {
     return *this;
   }
   ShortText& operator=(const char* s) {
+    assign(std::string_view(s));
+    return *this;
+  }
+  ShortText& operator=(const std::string& s) {
     assign(std::string_view(s));
     return *this;
   }
