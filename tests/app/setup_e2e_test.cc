@@ -78,8 +78,12 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
   std::string c = box.DriveRoot('C');
   for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})
     EXPECT_TRUE(fs::is_directory(c + "/WKOLVAD/" + folder)) << folder;
-  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/TDB/text.txt"),
-            box.ReadFile(KOLVA_BINARY_DIR "/medium-stage/text.txt"));
+  std::string catalogue = box.Root() + "/text.txt";
+  ASSERT_EQ(std::system((std::string(KOLVA_TOOL_BIN) + " textdat compile '" KOLVA_SOURCE_DIR
+                         "/media/catalogue.txt' '" + catalogue + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/TDB/text.txt"), box.ReadFile(catalogue));
   EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/KOLVA.EXE"),
             box.ReadFile(KOLVA_SOURCE_DIR "/media/programs/KOLVA.EXE"));
   for (const char* doc : {"KOLVA-Handbuch.pdf", "Informationen zu KOLVA-Demo.pdf",
