@@ -26,6 +26,9 @@ std::string MasterRecordWithVersion(const std::string& version) {
   return rec;
 }
 
+// The run ended by itself with status 0 after every step of its script.
+bool Ran(const RunResult& r) { return r.status == 0 && r.AllStepsTaken(); }
+
 std::string ControlText(const QJsonObject& control) { return control["text"].toString().toStdString(); }
 
 class SetupRun : public ::testing::Test {
@@ -74,7 +77,7 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   std::string c = box.DriveRoot('C');
   for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})
     EXPECT_TRUE(fs::is_directory(c + "/WKOLVAD/" + folder)) << folder;
@@ -108,7 +111,7 @@ TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
       "Tinfofrm key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   EXPECT_TRUE(r.Messages().empty());
   EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
   EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
@@ -122,7 +125,7 @@ TEST_F(SetupRun, OlderDataReachTheConversionStep) {
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   ASSERT_EQ(r.Messages().size(), 2u);
   EXPECT_NE(r.Messages()[0].find("Umsetzung der Daten"), std::string::npos);
 }
@@ -130,7 +133,7 @@ TEST_F(SetupRun, OlderDataReachTheConversionStep) {
 TEST_F(SetupRun, ProposesTheDriveOfTheOneInstallationFound) {
   fs::create_directories(box.DriveRoot('D') + "/wkolvad");
   RunResult r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");
-  EXPECT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(Ran(r)) << r.stderrText;
   EXPECT_TRUE(r.Events("window", "Tsetupzeiglwsfrm").empty());
 }
 
@@ -144,7 +147,7 @@ TEST_F(SetupRun, OffersTheDrivesOfSeveralInstallations) {
       "Tsetupzeiglwsfrm click button_ok\n"
       "Tsetupfrm expect Edit1 E\n"
       "Tsetupfrm click k_esc\n");
-  EXPECT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(Ran(r)) << r.stderrText;
   QJsonObject group = r.LastControl("Tsetupzeiglwsfrm", "RadioGroup1");
   QJsonArray items = group["items"].toArray();
   ASSERT_EQ(items.size(), 2);
@@ -158,19 +161,21 @@ TEST_F(SetupRun, HiddenInstallationFolderIsNotFound) {
   if (setxattr(folder.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
     GTEST_SKIP() << "this file system keeps no user attributes";
   RunResult r = box.Run("Tsetupfrm expect Edit1 C\nTsetupfrm click k_esc\n");
-  EXPECT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(Ran(r)) << r.stderrText;
 }
 
 TEST_F(SetupRun, DriveLetterInput) {
   // Lower case is typed as upper case; of two letters only the first counts.
+  std::string d = box.DriveRoot('D');
   RunResult r = box.Run(
       "Tsetupfrm type Edit1 de\n"
       "Tsetupfrm expect Edit1 DE\n"
       "Tsetupfrm click k_ok\n"
       "message key Enter\n"
       "message key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  EXPECT_TRUE(fs::exists(box.DriveRoot('D') + "/WKOLVAD/TDB/text.txt"));
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  EXPECT_TRUE(fs::exists(d + "/WKOLVAD/TDB/text.txt"));
+  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
 
   // A digit, and a letter without a drive: the window stays for a new entry.
   Sandbox other;
@@ -185,7 +190,7 @@ TEST_F(SetupRun, DriveLetterInput) {
       "message expect text Ungültige Laufwerkbezeichnung\n"
       "message key Enter\n"
       "Tsetupfrm click k_esc\n");
-  EXPECT_EQ(bad.status, 0) << bad.stderrText;
+  EXPECT_TRUE(Ran(bad)) << bad.stderrText;
   EXPECT_FALSE(fs::exists(other.DriveRoot('C') + "/WKOLVAD"));
 }
 
@@ -195,7 +200,7 @@ TEST_F(SetupRun, FreeSpaceAtTheDriveCheckAndAtTheFrameStart) {
       "Tsetupfrm click k_ok\n"
       "message key Enter\n"
       "message key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   EXPECT_EQ(r.Messages(), (std::vector<std::string>{kNotEnoughSpace, "Installation abgebrochen"}));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
   EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
@@ -208,7 +213,7 @@ TEST_F(SetupRun, FreeSpaceAtTheDriveCheckAndAtTheFrameStart) {
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Zu wenig Speicherplatz: KOLVA braucht mindestens 20 MB frei.\n"
       "Tinfofrm key Enter\n");
-  ASSERT_EQ(e.status, 0) << e.stderrText;
+  ASSERT_TRUE(Ran(e)) << e.stderrText;
   EXPECT_TRUE(e.Messages().empty());
   EXPECT_TRUE(fs::exists(exact.DriveRoot('C') + "/WKOLVAD/TDB/text.txt"));
   EXPECT_FALSE(fs::exists(exact.DriveRoot('C') + "/WKOLVAD/TDB/bic.txt"));
@@ -227,7 +232,7 @@ TEST_F(SetupRun, MissingArchiveFilesAreReportedWithTheirStep) {
     Sandbox s;
     fs::remove(s.Medium() + "/" + c.missing);
     RunResult r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
-    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_TRUE(Ran(r)) << r.stderrText;
     EXPECT_EQ(r.Messages(), std::vector<std::string>{c.message});
     // The extraction did not complete: the window closes and no closing screen follows.
     EXPECT_TRUE(r.Events("window", "Tendebildfrm").empty());
@@ -239,7 +244,7 @@ TEST_F(SetupRun, LockedProgramFileStopsTheExtraction) {
   box.WriteFile(exe, "old");
   HeldLock inUse(exe, true);
   RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
-  EXPECT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(Ran(r)) << r.stderrText;
   EXPECT_EQ(r.Messages(),
             std::vector<std::string>{
                 "Probleme bei der Installation;Fehler :6/32\\WKOLVAD\\KOLVA.EXE Bitte wenden "
@@ -250,7 +255,7 @@ TEST_F(SetupRun, LockedProgramFileStopsTheExtraction) {
 TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
   box.PlaceMediumAt(std::string(40, 'A') + "/" + std::string(40, 'B'));
   RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   std::string c = box.DriveRoot('C');
   EXPECT_TRUE(fs::exists(c + "/WKOLVAD/KOLVA.EXE"));
   EXPECT_FALSE(fs::exists(c + "/WKOLVAD/KOLVA-Handbuch.pdf"));
@@ -260,7 +265,7 @@ TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
 TEST_F(SetupRun, SetupFromADriveRoot) {
   box.PlaceMediumAt("");
   RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   EXPECT_TRUE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/KOLVA-Handbuch.pdf"));
   EXPECT_EQ(r.Messages().front(), kRestoreMissing);
 }
@@ -271,7 +276,7 @@ TEST_F(SetupRun, OrderlyEndDeletesListFilesAndTheScratchFile) {
     box.WriteFile(product + "/" + name, "list");
   box.WriteFile(product + "/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
   RunResult r = box.Run("Tsetupfrm click k_ok\nTinfofrm key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.stderrText;
   for (const char* gone : {"bbb1", "bbb3", "bbb100", "ddd"})
     EXPECT_FALSE(fs::exists(product + "/" + gone)) << gone;
   EXPECT_TRUE(fs::exists(product + "/bbb101"));
@@ -288,12 +293,14 @@ TEST_F(SetupRun, ClosingScreenGeometry) {
     s.WriteDrivesIni("[c]\nfree = 10\n");
     RunResult r =
         s.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n", {"--screen", c.screen});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_TRUE(Ran(r)) << r.stderrText;
     auto screens = r.Events("window", "Tendebildfrm");
     ASSERT_EQ(screens.size(), 1u) << c.screen;
     EXPECT_EQ(screens[0]["width"].toInt(), c.width) << c.screen;
     EXPECT_LE(screens[0]["height"].toInt(), c.height) << c.screen;
-    if (c.width == 808) EXPECT_EQ(screens[0]["height"].toInt(), c.height);
+    if (c.width == 808) {
+      EXPECT_EQ(screens[0]["height"].toInt(), c.height);
+    }
   }
 }
 

@@ -44,6 +44,10 @@ std::vector<QJsonObject> RunResult::Events(const char* kind, const char* cls) co
   return out;
 }
 
+bool RunResult::AllStepsTaken() const {
+  return static_cast<int>(Events("step").size()) == scriptSteps;
+}
+
 QJsonObject RunResult::LastControl(const char* cls, const char* control) const {
   QJsonObject found;
   for (const auto& e : events) {
@@ -128,6 +132,14 @@ RunResult Sandbox::Run(const std::string& script, const std::vector<std::string>
     _exit(121);
   }
   RunResult result;
+  {
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+      auto first = line.find_first_not_of(" \t\r");
+      if (first != std::string::npos && line[first] != '#') ++result.scriptSteps;
+    }
+  }
   int wstatus = 0;
   // A run on the virtual clock takes moments; a hung run is ended after a minute.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

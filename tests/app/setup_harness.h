@@ -12,6 +12,10 @@ struct RunResult {
   int status = -1;
   std::vector<QJsonObject> events;
   std::string stderrText;
+  int scriptSteps = 0;  // steps in the script
+
+  // Every step of the script was taken.
+  bool AllStepsTaken() const;
 
   // Texts of the plain message boxes, in order (UTF-8).
   std::vector<std::string> Messages() const;
