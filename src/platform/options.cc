@@ -42,7 +42,8 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
     }
     static constexpr const char* kWithValue[] = {"--drives",      "--mutex-dir", "--fault",
                                                  "--ticks-start", "--sound",     "--family",
-                                                 "--screen",      "--script",    "--transcript"};
+                                                 "--screen",      "--script",    "--transcript",
+                                                 "--shots"};
     bool known = false;
     for (const char* k : kWithValue) known = known || name == k;
     if (!known) return fail("unknown option " + std::string(arg));
@@ -77,6 +78,8 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
       out.script = v;
     } else if (name == "--transcript") {
       out.transcript = v;
+    } else if (name == "--shots") {
+      out.shots = v;
     }
   }
   return true;

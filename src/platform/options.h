@@ -19,6 +19,7 @@ struct PlatformOptions {
   std::string script;      // --script FILE
   std::string transcript;  // --transcript FILE
   bool show = false;       // --show: real windows even with a script
+  std::string shots;       // --shots DIR: a PNG of every window as it closes (or the run ends)
 };
 
 // Parses argv (argv[0] skipped). Returns false with a one-line reason for an unknown option or a

@@ -2,10 +2,13 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/sound/sound.h"
@@ -21,6 +24,34 @@ namespace kolva::ui {
 namespace {
 
 PlatformOptions g_options;
+int g_shotNumber = 0;
+
+// --shots: the window as the user last saw it, numbered in the order the windows closed.
+void SaveShot(Form& f) {
+  if (g_options.shots.empty()) return;
+  QDir().mkpath(QString::fromStdString(g_options.shots));
+  QString name = QString::asprintf("%02d-%s.png", ++g_shotNumber, f.ClassName().c_str());
+  f.grab().save(QDir(QString::fromStdString(g_options.shots)).filePath(name));
+}
+
+// The offscreen platform has no real window system; its notes about that are no news.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+  if (type != QtFatalMsg && QGuiApplication::platformName() == QStringLiteral("offscreen") &&
+      (msg.contains(QStringLiteral("does not support raise()")) ||
+       msg.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))))
+    return;
+  std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, msg)));
+}
+
+// At the end of the process the windows still shown close with it: innermost first, each with its
+// last state in the transcript (and its picture).
+void CloseRemainingWindows() {
+  std::vector<Form*> shown = ShownForms();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    if ((*it)->ClassName() != kMessageClass) transcript::WindowClosed(**it);
+    SaveShot(**it);
+  }
+}
 
 [[noreturn]] void BadOptions(const std::string& reason) {
   std::fprintf(stderr, "%s\n", reason.c_str());
@@ -39,6 +70,7 @@ void WireTranscript() {
   };
   hooks.closed = [](Form& f) {
     if (f.ClassName() != kMessageClass) transcript::WindowClosed(f);
+    SaveShot(f);
   };
   if (!g_options.script.empty()) hooks.waiting = [](Form& f) { return TakeScriptStep(f); };
   SetFormHooks(std::move(hooks));
@@ -52,6 +84,7 @@ const PlatformOptions& StartApplication(int& argc, char** argv) {
   if (!ParsePlatformOptions(argc, argv, g_options, &error)) BadOptions(error);
   if (!ApplyPlatformOptions(g_options, &error)) BadOptions(error);
   if (!sound::Configure(g_options.sound, g_options.family, &error)) BadOptions(error);
+  AddExitHook([](int) { CloseRemainingWindows(); });
   if (!g_options.transcript.empty()) {
     if (!transcript::Open(g_options.transcript, &error)) BadOptions(error);
     AddExitHook([](int status) { transcript::Exit(status); });
@@ -60,6 +93,7 @@ const PlatformOptions& StartApplication(int& argc, char** argv) {
   // Qt's own options are not ours: the application object sees the program name only.
   static int qtArgc = 1;
   static char* qtArgv[] = {argv[0], nullptr};
+  qInstallMessageHandler(QuietOffscreenNotes);
   new QApplication(qtArgc, qtArgv);  // lives until the process ends
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(MakeFont("MS Sans Serif", 11));
