@@ -1,5 +1,6 @@
 // Tendebildfrm: designed for 1152 x 815; an 808 x 580 window in the screen centre on a work area
-// wider than 800 pixels, maximised otherwise. Closes itself after 2000 ms.
+// wider than 800 pixels, maximised otherwise. Its controls lie within the top left 808 x 580, so
+// both forms show them whole. Closes itself after 2000 ms.
 #include "app/endebild.h"
 
 #include <QImage>
@@ -21,7 +22,7 @@ Tendebildfrm::Tendebildfrm() : ui::Form("Tendebildfrm") {
   SetClientSize(1152, 815);
   SetFont("Arial", 13);
 
-  Label1 = new ui::Label(this, "Label1", QRect(40, 40, 1072, 80));
+  Label1 = new ui::Label(this, "Label1", QRect(20, 24, 768, 44));
   Label1->SetAutoSize(false);
   Label1->SetWordWrap(true);
   Label1->SetAlignment(ui::HAlign::kCenter);
@@ -29,14 +30,14 @@ Tendebildfrm::Tendebildfrm() : ui::Form("Tendebildfrm") {
   Label1->SetFontColor(ui::color::kYellow);
   Label1->SetColor(ui::color::kNavy);
 
-  Label2 = new ui::Label(this, "Label2", QRect(40, 150, 400, 30));
+  Label2 = new ui::Label(this, "Label2", QRect(40, 96, 360, 30));
   Label2->SetText("TARVIK-Software");
   Label2->SetFont("Arial", 21);
   Label2->SetBold(true);
   Label2->SetFontColor(ui::color::kYellow);
   Label2->SetColor(ui::color::kNavy);
 
-  Label3 = new ui::Label(this, "Label3", QRect(40, 190, 400, 170));
+  Label3 = new ui::Label(this, "Label3", QRect(40, 132, 370, 100));
   Label3->SetAutoSize(false);
   Label3->SetWordWrap(true);
   Label3->SetText(
@@ -48,26 +49,26 @@ Tendebildfrm::Tendebildfrm() : ui::Form("Tendebildfrm") {
   Label3->SetFontColor(ui::color::kYellow);
   Label3->SetColor(ui::color::kNavy);
 
-  Image1 = new ui::Picture(this, "Image1", QRect(40, 380, 64, 64));
+  Image1 = new ui::Picture(this, "Image1", QRect(40, 260, 64, 64));
   Image1->SetImage(MakerLogo(64));
   Image1->SetHint("TARVIK Software");
 
-  Image2 = new ui::Picture(this, "Image2", QRect(480, 150, 620, 420));
-  Image2->SetImage(ClubPicture(620, 420));
+  Image2 = new ui::Picture(this, "Image2", QRect(430, 96, 340, 240));
+  Image2->SetImage(ClubPicture(340, 240));
   Image2->SetStretch(true);
   Image2->SetProportional(true);
 
-  Image3 = new ui::Picture(this, "Image3", QRect(120, 380, 200, 120));
+  Image3 = new ui::Picture(this, "Image3", QRect(130, 250, 200, 120));
   Image3->SetImage(MembersEmblem(200, 120));
 
-  Label7 = new ui::Label(this, "Label7", QRect(40, 700, 700, 30));
+  Label7 = new ui::Label(this, "Label7", QRect(40, 470, 700, 30));
   Label7->SetText("Software für Vereine – seit 1994 aus Musterstadt"_cp);
   Label7->SetFont("Arial", 17);
   Label7->SetBold(true);
   Label7->SetFontColor(ui::color::kWhite);
   Label7->SetColor(ui::color::kNavy);
 
-  Label9 = new ui::Label(this, "Label9", QRect(40, 740, 400, 30));
+  Label9 = new ui::Label(this, "Label9", QRect(40, 510, 400, 30));
   Label9->SetText("TARVIK-Software");
   Label9->SetFont("Arial", 17);
   Label9->SetBold(true);
