@@ -1,4 +1,5 @@
 // Scripted runs of ui_testwindow: the grammar, the exit statuses and the transcript.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -119,9 +120,13 @@ TEST_P(ScriptErrors, EndTheRunWithTheirStatus) {
   const ErrorCase& c = GetParam();
   ProgramRun run = RunScript(c.script);
   EXPECT_EQ(run.status, c.status) << run.stderrText;
-  ASSERT_GE(run.events.size(), 2u);
-  const QJsonObject& error = run.events[run.events.size() - 2];
-  EXPECT_EQ(error["event"].toString(), "script-error");
+  // The error is the last thing that happens; after it only the windows close with the process.
+  auto it = std::find_if(run.events.begin(), run.events.end(),
+                         [](const QJsonObject& e) { return e["event"] == "script-error"; });
+  ASSERT_NE(it, run.events.end());
+  const QJsonObject& error = *it;
+  for (auto after = it + 1; after + 1 < run.events.end(); ++after)
+    EXPECT_EQ((*after)["event"].toString(), "closed");
   EXPECT_EQ(error["line"].toInt(), c.line);
   EXPECT_TRUE(error["reason"].toString().contains(QString::fromUtf8(c.reason)))
       << error["reason"].toString().toStdString();
