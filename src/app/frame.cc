@@ -32,6 +32,9 @@ void NoOpProcedure() {}
 
 void StartProgramFrame(void (*exitHandler)()) {
   SetExitHandler(exitHandler);
+  AddExitHook([exitHandler](int) {
+    if (exitHandler) exitHandler();
+  });
   RunOk = false;
   ProgramDrive = CurrentDir().substr(0, 2);
 
