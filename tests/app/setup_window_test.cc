@@ -37,6 +37,7 @@ TEST(Tsetupzeiglwsfrm, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
 }  // namespace kolva
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
