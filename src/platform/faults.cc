@@ -45,25 +45,25 @@ bool ParseNumber(std::string_view s, long long& v) {
 
 }  // namespace
 
-bool AddFault(std::string_view spec, std::string* error) {
+bool AddFault(std::string_view rule, std::string* error) {
   auto fail = [&](const char* what) {
-    if (error) *error = "--fault " + std::string(spec) + ": " + what;
+    if (error) *error = "--fault " + std::string(rule) + ": " + what;
     return false;
   };
   // The pattern may itself hold ':' (a drive letter), so N and CODE are taken from the right.
-  std::size_t c2 = spec.rfind(':');
+  std::size_t c2 = rule.rfind(':');
   if (c2 == std::string_view::npos || c2 == 0) return fail("expected KIND[@PATTERN]:N:CODE");
-  std::size_t c1 = spec.rfind(':', c2 - 1);
+  std::size_t c1 = rule.rfind(':', c2 - 1);
   if (c1 == std::string_view::npos) return fail("expected KIND[@PATTERN]:N:CODE");
-  std::string_view head = spec.substr(0, c1);
+  std::string_view head = rule.substr(0, c1);
   Rule r;
   std::size_t at = head.find('@');
   if (!ParseKind(head.substr(0, at), r)) return fail("unknown kind");
   if (at != std::string_view::npos) r.pattern = std::string(head.substr(at + 1));
   long long code = 0;
-  if (!ParseNumber(spec.substr(c1 + 1, c2 - c1 - 1), r.n) || r.n < 1)
+  if (!ParseNumber(rule.substr(c1 + 1, c2 - c1 - 1), r.n) || r.n < 1)
     return fail("N must be a number from 1");
-  if (!ParseNumber(spec.substr(c2 + 1), code) || code < 1 || code > 65535)
+  if (!ParseNumber(rule.substr(c2 + 1), code) || code < 1 || code > 65535)
     return fail("CODE must be a number from 1 to 65535");
   r.code = static_cast<int>(code);
   g_rules.push_back(std::move(r));

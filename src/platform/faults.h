@@ -17,7 +17,7 @@ namespace kolva {
 enum class FileOp { Open, Create, Read, Write, Seek, Close, Mkdir, Delete, Find };
 
 // Parses one --fault argument ("write@*\MIT\MITDAT.DAT:3:101"); false with a reason when malformed.
-bool AddFault(std::string_view spec, std::string* error);
+bool AddFault(std::string_view rule, std::string* error);
 void ClearFaults();
 
 // Called by each file operation before it touches anything: counts the operation against every

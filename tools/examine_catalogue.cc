@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "examine.h"
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "tool.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "examine.h"
 #include "tool.h"
 
 namespace kolva::tool {
