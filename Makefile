@@ -3,13 +3,13 @@
 
 DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                    libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
-                   xauth xvfb
+                   xauth xvfb clang-format
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo asan-test bench clean format
+.PHONY: all deps configure build test demo asan-test bench clean format format-check
 
 all: build
 
@@ -43,6 +43,9 @@ bench: build
 
 format:
 	git ls-files '*.cc' '*.h' | xargs clang-format -i
+
+format-check: deps
+	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

@@ -21,8 +21,10 @@ std::map<std::string, Entry>& Registry() {
 }
 
 void Usage(FILE* out) {
-  std::fprintf(out, "usage: kolva-tool SUBCOMMAND [ARGS...]   (SUBCOMMAND --help for its usage)\n\n");
-  for (const auto& [name, e] : Registry()) std::fprintf(out, "  %-10s %s\n", name.c_str(), e.summary);
+  std::fprintf(out,
+               "usage: kolva-tool SUBCOMMAND [ARGS...]   (SUBCOMMAND --help for its usage)\n\n");
+  for (const auto& [name, e] : Registry())
+    std::fprintf(out, "  %-10s %s\n", name.c_str(), e.summary);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ namespace kolva {
 constexpr int kMaxFoundDrives = 10;
 
 // Filled by SearchInstallations; the setup window and the drive-choice dialog read them.
-extern std::uint8_t FoundDriveCount;                            // 0 .. 10
+extern std::uint8_t FoundDriveCount;                               // 0 .. 10
 extern std::array<ShortText<1>, kMaxFoundDrives + 1> FoundDrives;  // positions 1 .. 10 used
-extern std::uint8_t ChosenDriveIndex;                           // 1 .. FoundDriveCount; 0 = none
+extern std::uint8_t ChosenDriveIndex;                              // 1 .. FoundDriveCount; 0 = none
 
 // Looks on drives C to Z, in order, for a root entry named WKOLVAD (any case) that is a folder or a
 // plain file and is neither hidden nor system; records at most ten drives. Never opens, reads or

@@ -94,6 +94,8 @@ void Tendebildfrm::FormCreate() {
   }
 }
 
-void Tendebildfrm::Timer1Timer() { Close(); }
+void Tendebildfrm::Timer1Timer() {
+  Close();
+}
 
 }  // namespace kolva

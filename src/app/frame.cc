@@ -39,8 +39,8 @@ void StartProgramFrame(void (*exitHandler)()) {
   ProgramDrive = CurrentDir().substr(0, 2);
 
   SearchRec rec;
-  IoStatus = FindFirst(std::string(ProgramDrive.view()) + std::string(kProductFolder), kFaDirectory,
-                       rec);
+  IoStatus =
+      FindFirst(std::string(ProgramDrive.view()) + std::string(kProductFolder), kFaDirectory, rec);
   FindClose(rec);
   ClearIoResult();
   if (IoStatus != 0) {
@@ -99,7 +99,11 @@ void EndProgram(std::string_view title) {
   ExitProgram(0);
 }
 
-void ShowWaitCursor() { ui::SetScreenCursor(ui::ScreenCursor::kHourglass); }
-void ShowNormalCursor() { ui::SetScreenCursor(ui::ScreenCursor::kArrow); }
+void ShowWaitCursor() {
+  ui::SetScreenCursor(ui::ScreenCursor::kHourglass);
+}
+void ShowNormalCursor() {
+  ui::SetScreenCursor(ui::ScreenCursor::kArrow);
+}
 
 }  // namespace kolva

@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
   kolva::ui::StartApplication(argc, argv);
   if (!kolva::AdoptHostCurrentDir()) {
-    std::fprintf(stderr, "kolva-setup: the current directory lies on no drive of the drive map %s\n",
+    std::fprintf(stderr,
+                 "kolva-setup: the current directory lies on no drive of the drive map %s\n",
                  kolva::DriveMapDir().c_str());
     kolva::ExitProgram(2);
   }

@@ -5,9 +5,9 @@
 
 namespace kolva {
 
-QImage MakerLogo(int size);                  // the maker's small round logo
-QImage ClubPicture(int width, int height);   // the large picture of the closing screen
-QImage MembersEmblem(int width, int height); // figures on a transparent background
+QImage MakerLogo(int size);                     // the maker's small round logo
+QImage ClubPicture(int width, int height);      // the large picture of the closing screen
+QImage MembersEmblem(int width, int height);    // figures on a transparent background
 QImage SetupDecoration(int width, int height);  // the setup window's picture
 
 }  // namespace kolva

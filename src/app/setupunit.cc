@@ -35,8 +35,8 @@ constexpr std::uint16_t kRestoreWindowTitle = 2300;
 constexpr std::uint16_t kClosingInfo = 32;
 
 const std::string_view kProductFolders[] = {
-    "\\WKOLVAD",        "\\WKOLVAD\\MIT",    "\\WKOLVAD\\TDB",   "\\WKOLVAD\\EXPORT",
-    "\\WKOLVAD\\SEPA",  "\\WKOLVAD\\BILDER", "\\WKOLVAD\\SPOOL",
+    "\\WKOLVAD",       "\\WKOLVAD\\MIT",    "\\WKOLVAD\\TDB",   "\\WKOLVAD\\EXPORT",
+    "\\WKOLVAD\\SEPA", "\\WKOLVAD\\BILDER", "\\WKOLVAD\\SPOOL",
 };
 
 }  // namespace
@@ -210,6 +210,8 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
   EndProgram(Caption());
 }
 
-void Tsetupfrm::k_escClick() { Close(); }
+void Tsetupfrm::k_escClick() {
+  Close();
+}
 
 }  // namespace kolva

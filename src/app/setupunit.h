@@ -1,9 +1,9 @@
 // The setup window and the installation run; the unit's start-up guard.
 #pragma once
 
+#include "platform/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/text.h"
 
 namespace kolva {
 

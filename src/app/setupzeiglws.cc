@@ -36,13 +36,17 @@ void Tsetupzeiglwsfrm::FormActivate() {
     RadioGroup1->AddItem(FoundDrives[static_cast<std::size_t>(i)].str() + "   ");
 }
 
-void Tsetupzeiglwsfrm::FormCloseQuery(bool& canClose) { canClose = ChosenDriveIndex != 0; }
+void Tsetupzeiglwsfrm::FormCloseQuery(bool& canClose) {
+  canClose = ChosenDriveIndex != 0;
+}
 
 void Tsetupzeiglwsfrm::RadioGroup1Click() {
   ChosenDriveIndex = static_cast<std::uint8_t>(RadioGroup1->ItemIndex() + 1);
   button_ok->SetEnabled(true);
 }
 
-void Tsetupzeiglwsfrm::button_okClick() { Close(); }
+void Tsetupzeiglwsfrm::button_okClick() {
+  Close();
+}
 
 }  // namespace kolva

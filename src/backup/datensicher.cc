@@ -8,8 +8,7 @@
 namespace kolva {
 
 void OpenBackupWindow(std::uint16_t /*titleNumber*/, char /*driveLetter*/) {
-  ui::ShowMessage(
-      "Die Rücksicherung der Daten ist in dieser Version noch nicht verfügbar."_cp);
+  ui::ShowMessage("Die Rücksicherung der Daten ist in dieser Version noch nicht verfügbar."_cp);
   RunOk = false;
 }
 

@@ -14,17 +14,26 @@ const auto g_origin = std::chrono::steady_clock::now();
 
 }  // namespace
 
-void SetFastClock(bool fast) { g_fast = fast; }
-bool FastClock() { return g_fast; }
-void SetTicksStart(std::uint32_t start) { g_start = start; }
+void SetFastClock(bool fast) {
+  g_fast = fast;
+}
+bool FastClock() {
+  return g_fast;
+}
+void SetTicksStart(std::uint32_t start) {
+  g_start = start;
+}
 
 std::uint64_t ClockMs() {
   if (g_fast) return g_virtual;
   auto d = std::chrono::steady_clock::now() - g_origin;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(g_start + ClockMs()); }
+std::uint32_t GetTickCount() {
+  return static_cast<std::uint32_t>(g_start + ClockMs());
+}
 
 void WaitUntilMs(std::uint64_t deadline) {
   if (g_fast) {
@@ -35,6 +44,8 @@ void WaitUntilMs(std::uint64_t deadline) {
   if (deadline > now) std::this_thread::sleep_for(std::chrono::milliseconds(deadline - now));
 }
 
-void WaitMs(std::uint32_t ms) { WaitUntilMs(ClockMs() + ms); }
+void WaitMs(std::uint32_t ms) {
+  WaitUntilMs(ClockMs() + ms);
+}
 
 }  // namespace kolva

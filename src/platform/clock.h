@@ -1,8 +1,8 @@
 // The 32-bit millisecond tick counter, real or virtual.
 //
 // Real: a monotonic clock. Virtual (--fast): the clock stands still until the program waits; a wait
-// jumps it to the wait's deadline, so a run spends no wall time in its waits. Either way the counter
-// starts at the --ticks-start value (0 by default) and wraps at 2^32.
+// jumps it to the wait's deadline, so a run spends no wall time in its waits. Either way the
+// counter starts at the --ticks-start value (0 by default) and wraps at 2^32.
 #pragma once
 
 #include <cstdint>

@@ -94,7 +94,7 @@ char UpperCp1252(char ch) {
   auto c = static_cast<unsigned char>(ch);
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
   if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<char>(c - 16);  // š œ ž
-  if (c == 0xFF) return static_cast<char>(0x9F);                             // ÿ
+  if (c == 0xFF) return static_cast<char>(0x9F);                              // ÿ
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);  // à..þ but ÷
   return ch;
 }

@@ -13,8 +13,8 @@ namespace kolva {
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
 // Converts UTF-8 to code page 1252. Returns false when the input holds a character that code page
-// 1252 lacks or is not valid UTF-8; *bad_offset (if given) is then the byte offset of the first such
-// character in the input, and out holds the conversion up to it.
+// 1252 lacks or is not valid UTF-8; *bad_offset (if given) is then the byte offset of the first
+// such character in the input, and out holds the conversion up to it.
 bool Utf8ToCp1252(std::string_view utf8, std::string& out, std::size_t* bad_offset = nullptr);
 
 // Upper case of one code page 1252 character: a-z, and the accented letters (ä to Ä, š to Š, ÿ to

@@ -40,10 +40,9 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
       (name == "--fast" ? out.fast : out.show) = true;
       continue;
     }
-    static constexpr const char* kWithValue[] = {"--drives",      "--mutex-dir", "--fault",
-                                                 "--ticks-start", "--sound",     "--family",
-                                                 "--screen",      "--script",    "--transcript",
-                                                 "--shots"};
+    static constexpr const char* kWithValue[] = {
+        "--drives", "--mutex-dir", "--fault",  "--ticks-start", "--sound",
+        "--family", "--screen",    "--script", "--transcript",  "--shots"};
     bool known = false;
     for (const char* k : kWithValue) known = known || name == k;
     if (!known) return fail("unknown option " + std::string(arg));

@@ -15,7 +15,9 @@ std::vector<std::function<void(int)>>& Hooks() {
 
 }  // namespace
 
-void AddExitHook(std::function<void(int)> hook) { Hooks().push_back(std::move(hook)); }
+void AddExitHook(std::function<void(int)> hook) {
+  Hooks().push_back(std::move(hook));
+}
 
 void ExitProgram(int status) {
   auto hooks = std::move(Hooks());

@@ -2,9 +2,9 @@
 // and the files left on the drives.
 #include <sys/xattr.h>
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "setup_harness.h"
 
@@ -27,9 +27,13 @@ std::string MasterRecordWithVersion(const std::string& version) {
 }
 
 // The run ended by itself with status 0 after every step of its script.
-bool Ran(const RunResult& r) { return r.status == 0 && r.AllStepsTaken(); }
+bool Ran(const RunResult& r) {
+  return r.status == 0 && r.AllStepsTaken();
+}
 
-std::string ControlText(const QJsonObject& control) { return control["text"].toString().toStdString(); }
+std::string ControlText(const QJsonObject& control) {
+  return control["text"].toString().toStdString();
+}
 
 class SetupRun : public ::testing::Test {
  protected:
@@ -73,7 +77,9 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
   RunResult r = box.Run(
       "Tsetupfrm expect Edit1 C\n"
       "Tsetupfrm click k_ok\n"
-      "message expect text " + std::string(kRestoreMissing) + "\n"
+      "message expect text " +
+      std::string(kRestoreMissing) +
+      "\n"
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n");
@@ -82,8 +88,9 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
   for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})
     EXPECT_TRUE(fs::is_directory(c + "/WKOLVAD/" + folder)) << folder;
   std::string catalogue = box.Root() + "/text.txt";
-  ASSERT_EQ(std::system((std::string(KOLVA_TOOL_BIN) + " textdat compile '" KOLVA_SOURCE_DIR
-                         "/media/catalogue.txt' '" + catalogue + "'")
+  ASSERT_EQ(std::system((std::string(KOLVA_TOOL_BIN) +
+                         " textdat compile '" KOLVA_SOURCE_DIR "/media/catalogue.txt' '" +
+                         catalogue + "'")
                             .c_str()),
             0);
   EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/TDB/text.txt"), box.ReadFile(catalogue));
@@ -291,8 +298,8 @@ TEST_F(SetupRun, ClosingScreenGeometry) {
   for (const auto& c : cases) {
     Sandbox s;
     s.WriteDrivesIni("[c]\nfree = 10\n");
-    RunResult r =
-        s.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n", {"--screen", c.screen});
+    RunResult r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n",
+                        {"--screen", c.screen});
     ASSERT_TRUE(Ran(r)) << r.stderrText;
     auto screens = r.Events("window", "Tendebildfrm");
     ASSERT_EQ(screens.size(), 1u) << c.screen;

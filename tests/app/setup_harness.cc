@@ -91,7 +91,9 @@ void Sandbox::PlaceMediumAt(const std::string& folderUnderM) {
   medium_ = target;
 }
 
-void Sandbox::WriteDrivesIni(const std::string& text) { WriteFile(drives_ + "/drives.ini", text); }
+void Sandbox::WriteDrivesIni(const std::string& text) {
+  WriteFile(drives_ + "/drives.ini", text);
+}
 
 void Sandbox::WriteFile(const std::string& hostPath, const std::string& bytes) {
   fs::create_directories(fs::path(hostPath).parent_path());
@@ -99,9 +101,13 @@ void Sandbox::WriteFile(const std::string& hostPath, const std::string& bytes) {
   out << bytes;
 }
 
-std::string Sandbox::ReadFile(const std::string& hostPath) const { return Slurp(hostPath); }
+std::string Sandbox::ReadFile(const std::string& hostPath) const {
+  return Slurp(hostPath);
+}
 
-bool Sandbox::Exists(const std::string& hostPath) const { return fs::exists(hostPath); }
+bool Sandbox::Exists(const std::string& hostPath) const {
+  return fs::exists(hostPath);
+}
 
 RunResult Sandbox::Run(const std::string& script, const std::vector<std::string>& extraArgs) {
   static int runNumber = 0;
@@ -111,9 +117,9 @@ RunResult Sandbox::Run(const std::string& script, const std::vector<std::string>
   std::string errPath = root_ + "/stderr" + std::to_string(runNumber) + ".txt";
   WriteFile(scriptPath, script);
 
-  std::vector<std::string> args = {KOLVA_SETUP_BIN, "--drives",     drives_,   "--mutex-dir",
-                                   mutexDir_,       "--script",     scriptPath, "--transcript",
-                                   transcriptPath,  "--fast",       "--sound",  "none"};
+  std::vector<std::string> args = {KOLVA_SETUP_BIN, "--drives", drives_,    "--mutex-dir",
+                                   mutexDir_,       "--script", scriptPath, "--transcript",
+                                   transcriptPath,  "--fast",   "--sound",  "none"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
 
   pid_t pid = fork();

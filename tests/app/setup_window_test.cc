@@ -1,6 +1,6 @@
 // The setup's windows built in the test process, on the offscreen platform.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <memory>
 
 #include "app/discovery.h"

@@ -1,5 +1,5 @@
-#include "platform/cp1252.h"
 #include "platform/text.h"
+#include "platform/cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,9 @@ namespace {
 TEST(Cp1252Literal, ConvertsAtCompileTime) {
   constexpr std::string_view t = "Ungültige Laufwerkbezeichnung"_cp;
   static_assert(t.size() == 29);
-  EXPECT_EQ(t, "Ung\xFC" "ltige Laufwerkbezeichnung");
+  EXPECT_EQ(t,
+            "Ung\xFC"
+            "ltige Laufwerkbezeichnung");
   EXPECT_EQ("€ß"_cp, "\x80\xDF");
   EXPECT_EQ(""_cp, "");
 }

@@ -130,7 +130,9 @@ struct DialogKeyCase {
   int result;  // -1: the window stays open
 };
 
-void PrintTo(const DialogKeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DialogKeys : public Layer, public ::testing::WithParamInterface<DialogKeyCase> {};
 

@@ -1,6 +1,6 @@
 // Scripted runs of ui_testwindow: the grammar, the exit statuses and the transcript.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QDir>
 #include <QImage>
