@@ -94,7 +94,9 @@ void InstallLayerOnce() {
   static bool installed = false;
   if (installed || !qApp) return;
   installed = true;
-  qApp->installEventFilter(new KeyPreviewFilter);
+  auto* filter = new KeyPreviewFilter;
+  filter->setParent(qApp);  // released with the application object
+  qApp->installEventFilter(filter);
   SetMessageProcessor(&PumpMessages);
 }
 
