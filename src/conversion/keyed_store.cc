@@ -1,12 +1,10 @@
 // Keyed record engine, storage layer: files, records, free chain and the page cache.
 #include "conversion/keyed_store.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "conversion/engine_report.h"
-#include "platform/faults.h"
 #include "platform/io_result.h"
 
 namespace kolva {
@@ -27,111 +25,6 @@ void PutI32(std::uint8_t* p, std::int32_t v) {
   p[1] = static_cast<std::uint8_t>(u >> 8);
   p[2] = static_cast<std::uint8_t>(u >> 16);
   p[3] = static_cast<std::uint8_t>(u >> 24);
-}
-
-// Beneath the record calls, each open index file has a copy of its records as they stand in the
-// file, so that a page evicted from the 12 slots and fetched again costs no system call. Every
-// write still goes to the file at once and keeps its own result; a read served from the copy
-// positions the file, counts against fault injection and transfers the bytes the file holds.
-// Invariant: a record present in the copy equals the file's record as last read or written
-// successfully through its handle; a failed write forgets it, a write after a failed positioning
-// (which lands elsewhere) forgets them all. Nothing else writes the files while they are open.
-constexpr int kMirrorFiles = 8;
-constexpr int kChunkRecords = 64;
-constexpr int kChunks = (kLargestPageNumber + 1) / kChunkRecords;
-
-struct RecordMirror {
-  const void* handle = nullptr;  // the index file handle, nullptr: unused
-  int length = 0;
-  std::uint8_t* chunks[kChunks] = {};  // each: 64 presence bytes, then 64 records
-  std::uint8_t* scratch = nullptr;     // 64 records, for reading ahead
-
-  void Clear() {
-    delete[] scratch;
-    scratch = nullptr;
-    for (auto& c : chunks) {
-      delete[] c;
-      c = nullptr;
-    }
-  }
-  const std::uint8_t* Find(std::int64_t n) const {
-    if (n < 0 || n >= kChunks * kChunkRecords) return nullptr;
-    const std::uint8_t* c = chunks[n / kChunkRecords];
-    if (!c || !c[n % kChunkRecords]) return nullptr;
-    return c + kChunkRecords + (n % kChunkRecords) * length;
-  }
-  void Store(std::int64_t n, const void* record) {
-    if (n < 0 || n >= kChunks * kChunkRecords) return;
-    std::uint8_t*& c = chunks[n / kChunkRecords];
-    if (!c) c = new (std::nothrow) std::uint8_t[kChunkRecords + kChunkRecords * length]();
-    if (!c) return;  // no memory: the record is simply read from the file
-    c[n % kChunkRecords] = 1;
-    std::memcpy(c + kChunkRecords + (n % kChunkRecords) * length, record,
-                static_cast<std::size_t>(length));
-  }
-  // Reads record n with the records after it up to the end of its chunk, in one transfer from
-  // the position the caller set, and keeps them. Returns 1 when record n was read; then the file
-  // stands after record n, as after a single read. Without record n, the bytes that were there
-  // are in buffer, as a single read leaves them.
-  std::int64_t ReadAhead(File& f, std::int64_t n, void* buffer) {
-    std::int64_t count =
-        n >= 0 && n < kChunks * kChunkRecords ? kChunkRecords - n % kChunkRecords : 1;
-    if (!scratch) scratch = new (std::nothrow) std::uint8_t[kChunkRecords * length];
-    if (!scratch) count = 1;
-    std::uint8_t* into = scratch ? scratch : static_cast<std::uint8_t*>(buffer);
-    std::int64_t start = f.pos;
-    std::int64_t done = 0;
-    FileBlockRead(f, into, count, &done);
-    for (std::int64_t i = 0; i < done; ++i) Store(n + i, into + i * length);
-    std::int64_t got = std::min<std::int64_t>(f.pos - start, length);
-    if (into != buffer && got > 0) std::memcpy(buffer, into, static_cast<std::size_t>(got));
-    if (done >= 1) f.pos = start + length;
-    return done >= 1 ? 1 : 0;
-  }
-  void Forget(std::int64_t n) {
-    if (n < 0 || n >= kChunks * kChunkRecords) return;
-    if (std::uint8_t* c = chunks[n / kChunkRecords]) c[n % kChunkRecords] = 0;
-  }
-};
-
-}  // namespace
-
-struct RecordMirrors {
-  RecordMirror files[kMirrorFiles];
-  ~RecordMirrors() {
-    for (auto& f : files) f.Clear();
-  }
-};
-
-void RecordMirrorsDeleter::operator()(RecordMirrors* m) const {
-  delete m;
-}
-
-namespace {
-
-RecordMirror* MirrorOf(KeyedEngine& e, const void* handle) {
-  if (!e.mirrors) return nullptr;
-  for (auto& f : e.mirrors->files)
-    if (f.handle == handle) return &f;
-  return nullptr;
-}
-
-void DetachMirror(KeyedEngine& e, const void* handle) {
-  if (RecordMirror* m = MirrorOf(e, handle)) {
-    m->Clear();
-    m->handle = nullptr;
-  }
-}
-
-// An index file just created or opened starts with an empty copy (none when 8 are in use).
-void AttachMirror(KeyedEngine& e, const IndexFileHandle& h) {
-  DetachMirror(e, &h);
-  if (!e.mirrors) e.mirrors.reset(new (std::nothrow) RecordMirrors);
-  if (!e.mirrors || !h.file.isOpen()) return;
-  if (RecordMirror* m = MirrorOf(e, nullptr)) {
-    m->handle = &h;
-    m->length = static_cast<int>(h.file.recLen);
-  }
 }
 
 std::string_view CutPath(std::string_view path) {
@@ -286,7 +179,6 @@ void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, in
                     std::int32_t loc) {
   e.EngineResult = 0;
   ClearHandle(h);
-  DetachMirror(e, &h);
   FileCreate(h.file, CutPath(path), static_cast<std::uint16_t>(length));
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
   LastOpOk = e.EngineResult == 0;
@@ -307,7 +199,6 @@ void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, in
 void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int length,
                   std::int32_t loc) {
   ClearHandle(h);
-  DetachMirror(e, &h);
   FileOpen(h.file, CutPath(path), static_cast<std::uint16_t>(length));
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
   LastOpOk = e.EngineResult == 0;
@@ -333,26 +224,11 @@ void ReadRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, void* buffe
                   std::int32_t loc) {
   FileSeek(h.file, n);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
-  bool positioned = e.EngineResult == 0;
   CheckEngineResult(e, loc);
   std::int64_t done = 0;
-  RecordMirror* m = MirrorOf(e, &h);
-  const std::uint8_t* copy = m && positioned && h.file.canRead ? m->Find(n) : nullptr;
-  if (copy) {
-    if (InjectedFault(FileOp::Read, h.file.path) == 0) {
-      std::memcpy(buffer, copy, h.file.recLen);
-      h.file.pos += h.file.recLen;
-      done = 1;
-    }
-  } else if (m && positioned && h.file.canRead) {
-    done = m->ReadAhead(h.file, n, buffer);
-    ClearIoResult();
-    ++e.fileReads;
-  } else {
-    FileBlockRead(h.file, buffer, 1, &done);
-    ClearIoResult();
-    ++e.fileReads;
-  }
+  FileBlockRead(h.file, buffer, 1, &done);
+  ClearIoResult();
+  ++e.fileReads;
   if (done == 0) e.EngineResult = kEngineReadPastEnd;
   CheckEngineResult(e, loc);
 }
@@ -361,20 +237,11 @@ void WriteRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, const void
                    std::int32_t loc) {
   FileSeek(h.file, n);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
-  bool positioned = e.EngineResult == 0;
   CheckEngineResult(e, loc);
   std::int64_t done = 0;
   FileBlockWrite(h.file, buffer, 1, &done);
   ClearIoResult();
   ++e.fileWrites;
-  if (RecordMirror* m = MirrorOf(e, &h)) {
-    if (!positioned)
-      m->Clear();
-    else if (done == 1)
-      m->Store(n, buffer);
-    else
-      m->Forget(n);
-  }
   if (done == 0) e.EngineResult = kEngineWriteFailed;
   CheckEngineResult(e, loc);
 }
@@ -415,7 +282,6 @@ void CreateIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, 
   int length = IndexRecordLength(keyLength);
   FileCreate(h.file, CutPath(path), static_cast<std::uint16_t>(length));
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
-  AttachMirror(e, h);
   if (keyLength > e.config.largestKeyLength) e.EngineResult = kEngineKeyTooLong;
   CheckEngineResult(e, loc);
   h.freeHead = -1;
@@ -436,7 +302,6 @@ void OpenIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, in
   ClearHandle(h);
   FileOpen(h.file, CutPath(path), static_cast<std::uint16_t>(length));
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
-  AttachMirror(e, h);
   LastOpOk = e.EngineResult == 0;
   if (!LastOpOk) return;
   if (keyLength > e.config.largestKeyLength) {
@@ -457,7 +322,6 @@ void OpenIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, in
 void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
   FlushIndexPages(e, h, loc);
   CloseDataFile(e, h, loc);
-  DetachMirror(e, &h);
 }
 
 void TouchSlot(KeyedEngine& e, int s) {

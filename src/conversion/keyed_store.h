@@ -133,12 +133,6 @@ struct PageCache {
   std::unique_ptr<std::uint16_t[]> order;  // 12 slot numbers, least recently used first
 };
 
-// Copies of open index files' records beneath the record calls (keyed_store.cc).
-struct RecordMirrors;
-struct RecordMirrorsDeleter {
-  void operator()(RecordMirrors* m) const;
-};
-
 // One instance of the engine: its constants and its own state.
 struct KeyedEngine {
   explicit KeyedEngine(const EngineConfig& c) : config(c) {}
@@ -147,7 +141,6 @@ struct KeyedEngine {
   std::unique_ptr<std::uint8_t[]> headerBuffer;  // header records and free-chain links
   int headerBufferSize = 0;                      // grows for a file whose L exceeds it
   PageCache cache;
-  std::unique_ptr<RecordMirrors, RecordMirrorsDeleter> mirrors;
   std::uint64_t fileReads = 0;   // records read from files (statistics for the benchmarks)
   std::uint64_t fileWrites = 0;  // records written to files
 };
