@@ -1,6 +1,8 @@
 // The process-wide copy of the master record.
 #include "conversion/masterrecord.h"
 
+#include "platform/io_result.h"
+
 namespace kolva {
 
 std::array<std::uint8_t, kMasterRecordSize> MasterRecord{};
@@ -58,7 +60,13 @@ bool SignalsOn() {
 }
 
 void ReadMasterRecord(File& f) {
-  FileRead(f, MasterRecord.data());
+  // A short read leaves the bytes that were there in the buffer: they must not pass for a record.
+  std::array<std::uint8_t, kMasterRecordSize> scratch;
+  const int pending = IoResult();
+  FileRead(f, scratch.data());
+  if (PeekIoResult() != 0) return;
+  MasterRecord = scratch;
+  if (pending != 0) SetIoFailure(pending);
 }
 
 void WriteMasterRecord(File& f) {

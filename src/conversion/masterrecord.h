@@ -54,7 +54,8 @@ constexpr std::string_view kCurrentDataVersion = "4.71";
 
 // Whole-record transfer with a file open on stamm.dat with record length kMasterRecordSize. Both
 // leave their result code pending for the caller's CheckIo.
-// Reads the record at the current position (record 0 right after opening) into MasterRecord.
+// Reads the record at the current position (record 0 right after opening) into MasterRecord; a
+// short or failed read leaves MasterRecord as it was.
 void ReadMasterRecord(File& f);
 // Writes all of MasterRecord at the current position (the caller positions at record 0 first).
 void WriteMasterRecord(File& f);
