@@ -1,10 +1,13 @@
 // The setup's windows built in the test process, on the offscreen platform.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <memory>
 
 #include "app/discovery.h"
 #include "app/endebild.h"
+#include "app/setupunit.h"
 #include "app/setupzeiglws.h"
 
 namespace kolva {
@@ -31,6 +34,14 @@ TEST(Tsetupzeiglwsfrm, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
   EXPECT_TRUE(dialog->button_ok->isEnabled());
   dialog->FormCloseQuery(canClose);
   EXPECT_TRUE(canClose);
+}
+
+TEST(Tsetupfrm, DriveLetterPastedInLowerCaseIsHeldInUpperCase) {
+  auto setupfrm = std::make_unique<Tsetupfrm>();
+  QGuiApplication::clipboard()->setText(QStringLiteral("d"));
+  setupfrm->Edit1->selectAll();
+  setupfrm->Edit1->paste();
+  EXPECT_EQ(setupfrm->Edit1->Text(), "D");
 }
 
 }  // namespace
