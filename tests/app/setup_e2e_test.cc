@@ -3,7 +3,9 @@
 #include <sys/xattr.h>
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 #include <filesystem>
 
 #include "setup_harness.h"
@@ -315,6 +317,43 @@ TEST_F(SetupRun, ClosingScreenGeometry) {
     if (c.width == 808) {
       EXPECT_EQ(screens[0]["height"].toInt(), c.height);
     }
+  }
+}
+
+// --help and --version answer before anything else happens, wherever the program is started; an
+// unknown option is named in one line that points at --help.
+TEST(SetupOptions, HelpVersionAndUnknownOptions) {
+  const struct {
+    QStringList args;
+    int status;
+    std::vector<const char*> out;
+    const char* err;
+  } cases[] = {
+      {{"--help"},
+       0,
+       {"usage: kolva-setup [OPTION]...", "--drives DIR", "--mutex-dir DIR", "--script FILE",
+        "--show", "--transcript FILE", "--shots DIR", "--fast", "--ticks-start T",
+        "--sound auto|none|wav:FILE", "--family nt|9x", "--screen WxH",
+        "--fault KIND[@PATTERN]:N:CODE", "--help", "--version"},
+       ""},
+      {{"--drives", "/nowhere", "--help"}, 0, {"usage: kolva-setup"}, ""},
+      {{"--version"}, 0, {"kolva-setup " KOLVA_VERSION "\n"}, ""},
+      {{"--bogus"}, 2, {}, "kolva-setup: unknown option --bogus (see kolva-setup --help)\n"},
+      {{"stray"}, 2, {}, "kolva-setup: unknown option stray (see kolva-setup --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(QStringLiteral(KOLVA_SETUP_BIN), c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    std::string out = p.readAllStandardOutput().toStdString();
+    std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.status) << err;
+    for (const char* want : c.out) EXPECT_NE(out.find(want), std::string::npos) << want << out;
+    if (c.out.empty()) EXPECT_EQ(out, "");
+    EXPECT_EQ(err, c.err);
   }
 }
 
