@@ -32,9 +32,6 @@ void NoOpProcedure() {}
 
 void StartProgramFrame(void (*exitHandler)()) {
   SetExitHandler(exitHandler);
-  AddExitHook([exitHandler](int) {
-    if (exitHandler) exitHandler();
-  });
   RunOk = false;
   ProgramDrive = CurrentDir().substr(0, 2);
 
@@ -96,7 +93,7 @@ void EndProgram(std::string_view title) {
     screen->SetCaption(caption.view());
     screen->ShowModal();
   }
-  ExitProgram(0);
+  ExitProcessNow(0);
 }
 
 void ShowWaitCursor() {

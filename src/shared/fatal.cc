@@ -42,6 +42,10 @@ void ReportEngineFileError(std::int32_t location, int textNumber, int kind, int 
 
 void SetExitHandler(Procedure handler) {
   ExitHandler = handler;
+  static bool registered = false;
+  if (handler == nullptr || registered) return;
+  AddExitProcedure(RunExitHandler);
+  registered = true;
 }
 
 void CheckIo(std::int32_t location) {
