@@ -42,7 +42,4 @@ void FatalStop(std::int32_t location);
 void FatalFileError(std::int32_t location, std::uint16_t fileText, std::uint8_t kind,
                     std::uint16_t code);
 
-// Makes FatalFileError the keyed record engine's error reporter (conversion/engine_report.h).
-void InstallFileErrorReporter();
-
 }  // namespace kolva
