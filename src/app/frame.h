@@ -1,16 +1,22 @@
 // The program frame: the start checks the product's shared units expect, and the orderly end.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kolva {
+
+// The free space the setup and the program frame require, in units of 1,000,000 bytes.
+inline constexpr std::int64_t kBytesPerMegabyte = 1'000'000;
+inline constexpr std::int32_t kRequiredMegabytes = 20;
+inline constexpr std::int64_t kRequiredFreeBytes = kRequiredMegabytes * kBytesPerMegabyte;
 
 // The procedure that does nothing: the exit handler and the default of the shared procedure slots.
 void NoOpProcedure();
 
 // Registers exitHandler (SetExitHandler), checks that \WKOLVAD exists on the current drive
 // (ProgramDrive), loads the message catalogue from \WKOLVAD\TDB, resets the shared settings and
-// checks that 20,000,000 bytes are free. RunOk true when all passed; otherwise false with the
+// checks that kRequiredFreeBytes are free. RunOk true when all passed; otherwise false with the
 // reason already shown.
 void StartProgramFrame(void (*exitHandler)());
 

@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "shared/globals.h"
 #include "shared/masterfields.h"
 
 namespace kolva {
 
 constexpr std::string_view kMasterFilePath = "\\WKOLVAD\\MIT\\stamm.dat";
+static_assert(kMasterFilePath.starts_with(kProductFolder));
 
 // Whole-record transfer with a file open on stamm.dat with record length kMasterRecordSize. Both
 // leave their result code pending for the caller's CheckIo.

@@ -84,7 +84,8 @@ void CopyDocumentsAndSeedBackup() {
   for (const Text& name : documents) {
     Text source = SetupSourceDir;
     source += name;
-    Text target = "\\WKOLVAD\\";
+    Text target = kProductFolder;
+    target += "\\";
     target += name;
     CopyOneFile(source, target);
   }

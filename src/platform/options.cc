@@ -2,7 +2,6 @@
 #include "platform/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -10,15 +9,10 @@
 #include "platform/drives.h"
 #include "platform/faults.h"
 #include "platform/mutex.h"
+#include "platform/parse.h"
 
 namespace kolva {
 namespace {
-
-template <typename T>
-bool ParseNumber(std::string_view s, T& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
-}
 
 struct OptionSpec {
   std::string_view name;
@@ -96,7 +90,7 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
     } else if (name == "--fault") {
       out.faults.push_back(v);
     } else if (name == "--ticks-start") {
-      if (!ParseNumber(value, out.ticksStart)) return fail("--ticks-start: bad number " + v);
+      if (!ParseDecimal(value, out.ticksStart)) return fail("--ticks-start: bad number " + v);
     } else if (name == "--sound") {
       if (v != "auto" && v != "none" && !(v.rfind("wav:", 0) == 0 && v.size() > 4))
         return fail("--sound: expected auto, none or wav:FILE, not " + v);
@@ -107,8 +101,8 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
     } else if (name == "--screen") {
       std::size_t x = v.find('x');
       if (x == std::string::npos ||
-          !ParseNumber(std::string_view(v).substr(0, x), out.screenWidth) ||
-          !ParseNumber(std::string_view(v).substr(x + 1), out.screenHeight) ||
+          !ParseDecimal(std::string_view(v).substr(0, x), out.screenWidth) ||
+          !ParseDecimal(std::string_view(v).substr(x + 1), out.screenHeight) ||
           out.screenWidth <= 0 || out.screenHeight <= 0)
         return fail("--screen: expected WIDTHxHEIGHT, not " + v);
     } else if (name == "--script") {

@@ -60,20 +60,20 @@ Tfragefrm::Tfragefrm() : Form("Tfragefrm") {
 
 void Tfragefrm::button_jaClick() {
   AnswerYes = 1;
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
   closingByButton_ = true;
 }
 
 void Tfragefrm::button_neinClick() {
   AnswerYes = 0;
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
   closingByButton_ = true;
   Close();
 }
 
 void Tfragefrm::button_escClick() {
   AnswerYes = 0;
-  ExitKey = 27;
+  ExitKey = kExitKeyCancelled;
   closingByButton_ = true;
   Close();
 }

@@ -59,12 +59,12 @@ Tinfofrm::Tinfofrm() : Form("Tinfofrm") {
 }
 
 void Tinfofrm::button_okClick() {
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
   closingByButton_ = true;
 }
 
 void Tinfofrm::button_escClick() {
-  ExitKey = 27;
+  ExitKey = kExitKeyCancelled;
   closingByButton_ = true;
 }
 
