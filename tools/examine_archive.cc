@@ -2,8 +2,6 @@
 // its check finds (payload/archive_check.h).
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,16 +12,6 @@
 #include "tool.h"
 
 namespace kolva::tool {
-namespace {
-
-bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
-}  // namespace
 
 int InspectArchive(const std::vector<std::string>& args) {
   if (args.size() != 1) {
@@ -34,8 +22,8 @@ int InspectArchive(const std::vector<std::string>& args) {
   const std::string dataPath = args[0] + "/" + std::string(kArchiveDataFile);
   std::string directory;
   std::string data;
-  if (!ReadWhole(directoryPath, directory)) return Fail(directoryPath, "cannot be read");
-  const bool dataRead = ReadWhole(dataPath, data);
+  if (!ReadWholeFile(directoryPath, directory)) return Fail(directoryPath, "cannot be read");
+  const bool dataRead = ReadWholeFile(dataPath, data);
 
   const ArchiveCheck check = CheckArchive(directory, data);
   if (check.directoryRead && !dataRead) return Fail(dataPath, "cannot be read");

@@ -1,8 +1,6 @@
 // kolva-tool inspect catalogue FILE: the records of text.txt by category, and what the catalogue's
 // check finds (shared/catalogue_check.h).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,9 +17,8 @@ int InspectCatalogue(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string& path = args[0];
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(path, "cannot be read");
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return Fail(path, "cannot be read");
 
   const CatalogueCheck check = CheckCatalogue(bytes);
   for (const CatalogueFault& f : check.faults)

@@ -62,17 +62,15 @@ ArchiveCheck CheckArchive(std::string_view directory, std::string_view data) {
       continue;
     }
     if (e.name[0] != '\\')
-      fault(ArchiveFile::kDirectory, "offset " + std::to_string(offset + 1) + ": " +
-                                         EntryLabel(e) +
+      fault(ArchiveFile::kDirectory, "offset " + std::to_string(offset + 1) + ": " + EntryLabel(e) +
                                          ": the name does not begin with a backslash");
     if (i == 1 && !SameAsciiName(e.name, kCatalogueTarget))
       fault(ArchiveFile::kDirectory, "offset " + std::to_string(offset) + ": " + EntryLabel(e) +
                                          ": not the message catalogue " +
                                          std::string(kCatalogueTarget));
     for (std::uint32_t chunk = 1; c.dataSound && chunk <= e.chunks; ++chunk) {
-      const std::string where = "offset " + std::to_string(at) + ": " + EntryLabel(e) +
-                                ": chunk " + std::to_string(chunk) + " of " +
-                                std::to_string(e.chunks) + ": ";
+      const std::string where = "offset " + std::to_string(at) + ": " + EntryLabel(e) + ": chunk " +
+                                std::to_string(chunk) + " of " + std::to_string(e.chunks) + ": ";
       const auto header = static_cast<std::int64_t>(kArchiveChunkHeaderSize);
       if (at + header > dataSize) {
         fault(ArchiveFile::kData, where + "the data file ends before the chunk's length");
