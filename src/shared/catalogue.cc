@@ -62,11 +62,8 @@ void LoadCatalogue(std::string_view folder) {
     FileClose(catalogueFile);
     ClearIoResult();
   }
-  // The catalogue is only read: open it read-only whatever the program-wide mode.
-  int mode = GetOpenMode();
-  SetOpenMode(0);
-  FileOpen(catalogueFile, name, kCatalogueRecordSize);
-  SetOpenMode(mode);
+  // The catalogue is only read.
+  FileOpenForReading(catalogueFile, name, kCatalogueRecordSize);
   if (catalogueFile.isOpen()) FileSeek(catalogueFile, 0);
   IoStatus = IoResult();
   CatalogueOk = IoStatus == 0;
