@@ -193,7 +193,7 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
     }
     if (haveData) {
       FileOpen(master, kMasterFilePath, kMasterRecordSize);
-      CheckIo(1);
+      CheckIo(kMasterOpenLocation);
       FileSeek(master, 0);
       ReadMasterRecord(master);
       FileClose(master);

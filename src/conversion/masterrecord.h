@@ -3,6 +3,7 @@
 // whole, so every byte this system does not know keeps its value.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/files.h"
@@ -13,6 +14,12 @@ namespace kolva {
 
 constexpr std::string_view kMasterFilePath = "\\WKOLVAD\\MIT\\stamm.dat";
 static_assert(kMasterFilePath.starts_with(kProductFolder));
+
+// Location codes of the fatal I/O reports on the master record file.
+constexpr std::int32_t kMasterOpenLocation = 1;
+constexpr std::int32_t kMasterReadLocation = 2;
+constexpr std::int32_t kMasterSeekLocation = 49;
+constexpr std::int32_t kMasterWriteLocation = 50;
 
 // Whole-record transfer with a file open on stamm.dat with record length kMasterRecordSize. Both
 // leave their result code pending for the caller's CheckIo.
