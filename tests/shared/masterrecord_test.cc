@@ -9,12 +9,12 @@
 
 #include "platform/files.h"
 #include "platform/io_result.h"
-#include "shared_fixture.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-class MasterRecordTest : public testing::SharedTest {
+class MasterRecordTest : public test::SharedTest {
  protected:
   void PutMaster(const std::string& bytes) const {
     std::filesystem::create_directories(HostC("WKOLVAD/MIT"));

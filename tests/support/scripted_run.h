@@ -1,68 +1,38 @@
-// Runs ui_testwindow with a script and reads back its transcript.
+// Programs on the window layer run with a scripted user: the script and the transcript in a folder
+// the caller keeps, the virtual clock and no sound; the transcript read back.
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStringList>
-#include <QTemporaryDir>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace kolva::uitest {
+#include "support/program_run.h"
+#include "support/transcript.h"
 
-struct ProgramRun {
-  int status = -1;
-  std::vector<QJsonObject> events;
-  std::string stderrText;
-  QString dir;
+namespace kolva::test {
 
-  // The events of one kind, in order.
-  std::vector<QJsonObject> Of(const char* kind) const {
-    std::vector<QJsonObject> out;
-    for (const auto& e : events)
-      if (e["event"].toString() == QLatin1String(kind)) out.push_back(e);
-    return out;
-  }
-  const QJsonObject& Last() const { return events.back(); }
+struct ScriptedCall {
+  std::string program;            // path of the program
+  std::string script;             // the script's text
+  std::string dir;                // where the script and the transcript go (numbered per run)
+  std::string drives;             // --drives
+  std::string workDir;            // the run's current folder; "" for dir
+  std::vector<std::string> args;  // after the standard options
+  std::vector<std::pair<std::string, std::string>> env;  // on top of the test's environment
 };
 
-// The control of a window event by name (an empty object when missing).
-inline QJsonObject ControlOf(const QJsonObject& window, const char* name) {
-  for (const auto& c : window["controls"].toArray())
-    if (c.toObject()["name"].toString() == QLatin1String(name)) return c.toObject();
-  return {};
-}
+// The run's transcript, with what else the run left.
+struct ScriptedRun : Transcript {
+  int status = -1;
+  std::string out;      // standard output
+  std::string err;      // standard error
+  int scriptSteps = 0;  // lines of the script that are steps
 
-inline ProgramRun RunScript(const std::string& script, QStringList extra = {}) {
-  static QTemporaryDir* keep = nullptr;  // one folder per test process, kept for the PNGs
-  if (!keep) keep = new QTemporaryDir;
-  static int counter = 0;
-  ProgramRun run;
-  run.dir = keep->path() + "/run" + QString::number(++counter);
-  QDir().mkpath(run.dir + "/drives");
-  {
-    std::ofstream out((run.dir + "/script.txt").toStdString(), std::ios::binary);
-    out << script;
-  }
-  QStringList args = {
-      "--drives", run.dir + "/drives",     "--fast",       "--sound",           "none",
-      "--script", run.dir + "/script.txt", "--transcript", run.dir + "/t.jsonl"};
-  args += extra;
-  QProcess p;
-  p.setWorkingDirectory(run.dir);
-  p.start(QStringLiteral(UI_TESTWINDOW), args);
-  p.waitForFinished(60000);
-  run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.stderrText = p.readAllStandardError().toStdString();
-  std::ifstream in((run.dir + "/t.jsonl").toStdString(), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line))
-    run.events.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-  return run;
-}
+  // Every step of the script was taken.
+  bool AllStepsTaken() const;
+};
 
-}  // namespace kolva::uitest
+// Runs call.program --drives DRIVES --script S --transcript T --fast --sound none ARGS.
+ScriptedRun RunScripted(const ScriptedCall& call);
+
+}  // namespace kolva::test

@@ -1,17 +1,18 @@
-// Test fixture of the shared services: a fresh drive map with an empty drive C (current, at its
-// root), a catalogue compiled from source into C:\WKOLVAD\TDB\text.txt, and dialog procs that
-// record every box instead of showing it.
+// Fixture of the shared services' tests: a fresh drive map whose drive C (current, at its root)
+// holds C:\WKOLVAD\TDB, a catalogue compiled from source into text.txt there, and a text box that
+// records every box instead of showing it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shared/dialogs.h"
+#include "support/temp_drive_map.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 
 struct ShownBox {
   std::string title;
@@ -19,27 +20,15 @@ struct ShownBox {
   std::uint16_t helpTopic = 0;
 };
 
-// A run of kolva-tool: exit status and standard output and error together.
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-ToolRun RunTool(const std::string& args);
-
-// The bytes of a host file ("" when missing), and a host file written whole.
-std::string ReadHostFile(const std::string& path);
-void WriteHostFile(const std::string& path, const std::string& bytes);
-
-// Boxes shown through ShowTextBox since the fixture started (or Clear()).
+// Boxes shown through ShowTextBox since the fixture started.
 std::vector<ShownBox>& ShownBoxes();
 
 class SharedTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Host path of rel below drive C's root.
-  std::string HostC(std::string_view rel) const;
+  std::string HostC(std::string_view rel) const { return map_.Host('c', rel); }
   // Writes bytes to C:\WKOLVAD\TDB\text.txt (host file).
   void PutCatalogue(std::string_view bytes) const;
   // Compiles source with the catalogue compiler of kolva-tool textdat into text.txt.
@@ -47,11 +36,11 @@ class SharedTest : public ::testing::Test {
   // PutCatalogueSource and LoadCatalogue("\WKOLVAD\TDB"); expects CatalogueOk.
   void LoadSource(std::string_view source) const;
 
-  std::string dir_;
-  DialogProcs saved_{};
+  TempDriveMap map_;
+  const std::string& dir_ = map_.dir();  // the drive map's folder, for files beside the drives
 };
 
 // Seven categories, one text each, for catalogues that only need to be well-formed.
 extern const char kMinimalSource[];
 
-}  // namespace kolva::testing
+}  // namespace kolva::test

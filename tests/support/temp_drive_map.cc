@@ -1,78 +1,55 @@
 // Temporary drive maps for tests.
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
-#include <ftw.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "platform/drives.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 
-namespace kolva::testing {
-namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  return remove(path);
-}
-
-void MakeParents(const std::string& path) {
-  for (std::size_t i = 1; i < path.size(); ++i)
-    if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-}
-
-}  // namespace
+namespace kolva::test {
 
 TempDriveMap::TempDriveMap(std::string_view letters, std::string_view ini) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kolva-drives-XXXXXX";
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
-  for (char c : letters) mkdir((dir_ + "/" + c).c_str(), 0755);
+  for (char c : letters) AddDrive(c);
   Reload(ini);
 }
 
-TempDriveMap::~TempDriveMap() {
-  ClearFaults();
-  nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 std::string TempDriveMap::Host(char drive, std::string_view rel) const {
-  std::string p = dir_ + "/" + static_cast<char>(drive | 0x20);
+  std::string p = dir() + "/" + static_cast<char>(drive | 0x20);
   if (!rel.empty()) p += "/" + std::string(rel);
   return p;
 }
 
 void TempDriveMap::Put(char drive, std::string_view rel, std::string_view bytes) const {
-  std::string p = Host(drive, rel);
-  MakeParents(p);
-  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+  WriteHostFile(Host(drive, rel), bytes);
 }
 
 std::string TempDriveMap::Get(char drive, std::string_view rel) const {
-  std::ifstream in(Host(drive, rel), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return ReadHostFile(Host(drive, rel));
+}
+
+bool TempDriveMap::Exists(char drive, std::string_view rel) const {
+  return HostExists(Host(drive, rel));
+}
+
+void TempDriveMap::AddDrive(char drive) const {
+  mkdir(Host(drive).c_str(), 0755);
 }
 
 void TempDriveMap::Reload(std::string_view ini) {
-  std::string path = dir_ + "/drives.ini";
+  std::string path = dir() + "/drives.ini";
   if (ini.empty()) {
     std::remove(path.c_str());
   } else {
-    std::ofstream(path, std::ios::trunc) << ini;
+    WriteHostFile(path, ini);
   }
   std::string error;
-  if (!LoadDriveMap(dir_, &error)) throw std::runtime_error(error);
+  EXPECT_TRUE(LoadDriveMap(dir(), &error)) << error;
   SetOpenMode(2);
   ClearIoResult();
   ClearFaults();
@@ -80,10 +57,10 @@ void TempDriveMap::Reload(std::string_view ini) {
 
 bool UserXattrsWork(const std::string& dir) {
   std::string probe = dir + "/.xattr-probe";
-  std::ofstream(probe) << "";
+  WriteHostFile(probe, "");
   bool ok = setxattr(probe.c_str(), "user.kolva-probe", "1", 1, 0) == 0;
   std::remove(probe.c_str());
   return ok;
 }
 
-}  // namespace kolva::testing
+}  // namespace kolva::test

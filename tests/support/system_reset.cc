@@ -1,0 +1,64 @@
+// The reset steps, and the platform layer's own.
+//
+// Not reset: wiring a program makes once for its whole life (exit hooks, the window layer's message
+// processor and key filter), and the drive map's current directories only as LoadDriveMap starts
+// them.
+#include "support/system_reset.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "platform/mutex.h"
+
+namespace kolva::test {
+namespace {
+
+std::vector<void (*)()>& Steps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+
+// An empty drive map: between tests no path reaches a drive, so a test that forgets to lay out its
+// own map finds nothing instead of the folders of the test before it.
+const std::string& EmptyDriveMapDir() {
+  static const std::string dir = [] {
+    std::string tmpl = "/tmp/kolva-nodrives-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return std::string();
+    atexit([] { rmdir(EmptyDriveMapDir().c_str()); });
+    return tmpl;
+  }();
+  return dir;
+}
+
+void ResetPlatformState() {
+  std::string error;
+  EXPECT_TRUE(LoadDriveMap(EmptyDriveMapDir(), &error)) << error;
+  SetErrorMode(0);
+  SetOpenMode(2);
+  ClearIoResult();
+  ClearFaults();
+  SetFastClock(false);
+  SetTicksStart(0);
+  SetMutexDir("");
+}
+
+}  // namespace
+
+ResetStep::ResetStep(void (*reset)()) {
+  Steps().push_back(reset);
+}
+
+void ResetSystemState() {
+  ResetPlatformState();
+  for (auto reset : Steps()) reset();
+}
+
+}  // namespace kolva::test
