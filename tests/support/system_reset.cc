@@ -1,8 +1,8 @@
 // The reset steps, and the platform layer's own.
 //
-// Not reset: wiring a program makes once for its whole life (exit hooks, the window layer's message
-// processor and key filter), and the drive map's current directories only as LoadDriveMap starts
-// them.
+// Not reset: what a program sets up once for its whole life and the tests in process never start
+// (exit hooks, the window layer's message processor and key filter, the transcript file, the
+// scripted user's steps, the start-up guard's mutex handle).
 #include "support/system_reset.h"
 
 #include <stdlib.h>
