@@ -5,8 +5,7 @@
 // scripted user's steps, the start-up guard's mutex handle).
 #include "support/system_reset.h"
 
-#include <stdlib.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -26,16 +25,11 @@ std::vector<void (*)()>& Steps() {
   return steps;
 }
 
-// An empty drive map: between tests no path reaches a drive, so a test that forgets to lay out its
-// own map finds nothing instead of the folders of the test before it.
-const std::string& EmptyDriveMapDir() {
-  static const std::string dir = [] {
-    std::string tmpl = "/tmp/kolva-nodrives-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) return std::string();
-    atexit([] { rmdir(EmptyDriveMapDir().c_str()); });
-    return tmpl;
-  }();
-  return dir;
+// An empty drive map in the build tree: between tests no path reaches a drive, so a test that
+// forgets to lay out its own map finds nothing instead of the folders of the test before it.
+const char* EmptyDriveMapDir() {
+  mkdir(KOLVA_NO_DRIVES_DIR, 0755);  // made at configure time; again should a clean remove it
+  return KOLVA_NO_DRIVES_DIR;
 }
 
 void ResetPlatformState() {
