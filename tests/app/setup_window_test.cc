@@ -1,6 +1,6 @@
 // The setup's windows built in the test process, on the offscreen platform.
 #include <gtest/gtest.h>
-#include <QApplication>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cstdio>
@@ -17,12 +17,15 @@
 #include "shared/catalogue_file.h"
 #include "shared/fatal.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
+#include "support/window_test.h"
 
 namespace kolva {
 namespace {
 
-TEST(Tsetupzeiglwsfrm, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
+class TsetupzeiglwsfrmTest : public test::WindowTest {};
+
+TEST_F(TsetupzeiglwsfrmTest, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
   FoundDriveCount = 2;
   FoundDrives[1] = "C";
   FoundDrives[2] = "E";
@@ -45,7 +48,9 @@ TEST(Tsetupzeiglwsfrm, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
   EXPECT_TRUE(canClose);
 }
 
-TEST(Tsetupfrm, DriveLetterPastedInLowerCaseIsHeldInUpperCase) {
+class TsetupfrmTest : public test::WindowTest {};
+
+TEST_F(TsetupfrmTest, DriveLetterPastedInLowerCaseIsHeldInUpperCase) {
   auto setupfrm = std::make_unique<Tsetupfrm>();
   QGuiApplication::clipboard()->setText(QStringLiteral("d"));
   setupfrm->Edit1->selectAll();
@@ -59,9 +64,10 @@ void CountingHandler() {
 }
 
 // The program frame on drive C with the product folder and a small catalogue.
-class ProgramFrame : public ::testing::Test {
+class ProgramFrame : public test::WindowTest {
  protected:
   void SetUp() override {
+    WindowTest::SetUp();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string bytes;
     std::size_t line = 0;
@@ -72,7 +78,7 @@ class ProgramFrame : public ::testing::Test {
         << reason;
     map_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
   }
-  testing::TempDriveMap map_;
+  test::TempDriveMap map_;
 };
 
 // The frame started twice registers its exit handler once. A fatal stop runs it, then ends
@@ -108,10 +114,3 @@ TEST_F(ProgramFrame, EachEndRunsTheExitHandlerItsOwnNumberOfTimes) {
 
 }  // namespace
 }  // namespace kolva
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "payload/archive.h"
-#include "payload_fixture.h"
-#include "tool_run.h"
+#include "support/payload_fixture.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
 
 class InspectArchiveTest : public PayloadTest {
  protected:
-  ToolResult Inspect() { return RunTool({"inspect", "archive", Host("d/SETUP")}); }
+  ProgramResult Inspect() { return RunTool({"inspect", "archive", Host("d/SETUP")}); }
 };
 
 ArchiveBytes Sound() {
@@ -51,7 +51,7 @@ TEST_F(InspectArchiveTest, ListsASoundArchive) {
   a.data += "tail";
   WriteArchive(a);
 
-  ToolResult r = Inspect();
+  ProgramResult r = Inspect();
 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -107,7 +107,7 @@ TEST_F(InspectArchiveTest, NamesEachDamage) {
         ": " + f.what;
     EXPECT_NE(line.find(c.error), std::string::npos) << line;
 
-    ToolResult r = Inspect();
+    ProgramResult r = Inspect();
 
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
@@ -116,7 +116,7 @@ TEST_F(InspectArchiveTest, NamesEachDamage) {
 }
 
 TEST_F(InspectArchiveTest, AMissingFileIsNamed) {
-  ToolResult r = Inspect();
+  ProgramResult r = Inspect();
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("k_olvaD.000: cannot be read"), std::string::npos) << r.err;
 }
