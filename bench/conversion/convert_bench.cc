@@ -51,8 +51,8 @@ void CountReport(std::int32_t, int, int, int) {
 }
 
 struct Work {
-  std::string dir;      // the drive map; drive C is dir/c
-  std::string product;  // dir/c/WKOLVAD
+  std::string dir;                              // the drive map; drive C is dir/c
+  std::string product;                          // dir/c/WKOLVAD
   std::map<std::string, std::string> original;  // relative path below product -> bytes
   std::vector<std::int32_t> order;              // member record numbers in mitdat.ix2 order
 

@@ -1,5 +1,8 @@
 // The bank file rebuilt from the bank list bic.txt.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -105,12 +108,25 @@ TEST_F(BankRebuild, TextsAreCopiedWithoutTheBytesAfterThem) {
 }
 
 TEST_F(BankRebuild, ListIsReadWhenItCannotBeWritten) {
-  drives.Put('c', "WKOLVAD/TDB/bic.txt", BankListEntry("11111111", "Bank A"));
-  ASSERT_EQ(chmod(Host("WKOLVAD/TDB/bic.txt").c_str(), 0444), 0);
-  Rebuild();
-  EXPECT_EQ(Banks(), (std::vector<Bank>{{"11111111", "Bank A"}}));
-  EXPECT_EQ(IoStatus, 0);
-  EXPECT_EQ(GetOpenMode(), 2);
+  const std::string list = Host("WKOLVAD/TDB/bic.txt");
+  for (const char* how : {"read-only", "shared-locked by another program"}) {
+    SCOPED_TRACE(how);
+    std::filesystem::remove(list);
+    drives.Put('c', "WKOLVAD/TDB/bic.txt", BankListEntry("11111111", "Bank A"));
+    int lockFd = -1;
+    if (how[0] == 'r') {
+      ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+    } else {
+      // A lock on a descriptor of its own counts as another program's.
+      lockFd = open(list.c_str(), O_RDONLY);
+      ASSERT_EQ(flock(lockFd, LOCK_SH), 0);
+    }
+    Rebuild();
+    if (lockFd >= 0) close(lockFd);
+    EXPECT_EQ(Banks(), (std::vector<Bank>{{"11111111", "Bank A"}}));
+    EXPECT_EQ(IoStatus, 0);
+    EXPECT_EQ(GetOpenMode(), 2);
+  }
 }
 
 TEST_F(BankRebuild, ReadFaultMovesOnToTheNextEntry) {

@@ -34,6 +34,10 @@ struct VersionRow {
   bool tooOld;
 };
 
+void PrintTo(const VersionRow& row, std::ostream* os) {
+  *os << '"' << row.stored << '"';
+}
+
 class VersionTable : public ConversionTest, public ::testing::WithParamInterface<VersionRow> {};
 
 TEST_P(VersionTable, RunsTheStepsOfTheStoredVersion) {
