@@ -45,8 +45,8 @@ TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
   ToolResult r = RunTool({"mkdata", (dir / "c").string(), "--version", "4.3", "--members", "700",
                           "--banks", "400", "--seed", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("data version \"4.3\", 700 members, 400 bank list entries (2 repeated "
-                       "codes)"),
+  EXPECT_NE(r.out.find("data version \"4.3\", 700 members, 400 bank list entries (2 "
+                       "repeating an earlier code)"),
             std::string::npos)
       << r.out;
   const fs::path mit = dir / "c" / "WKOLVAD" / "MIT";
