@@ -1,6 +1,7 @@
-// Test fixture of the conversion: a drive map whose drive C holds \WKOLVAD\MIT and \WKOLVAD\TDB
-// (current, at its root), the system's globals as at program start, a recording reporter for the
-// keyed record files, and builders of the product files the conversion reads.
+// Test fixture of the conversion: a drive map whose drives C and D hold \WKOLVAD\MIT and
+// \WKOLVAD\TDB (C current, at its root; open mode read-only, as the extraction leaves it), a
+// recording reporter for the keyed record files, and builders of the product files the conversion
+// reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +16,10 @@
 #include <vector>
 
 #include "conversion/mitdb.h"
-#include "keyed_fixture.h"
-#include "temp_drive_map.h"
+#include "support/keyed_fixture.h"
+#include "support/temp_drive_map.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 
 using MemberBytes = std::array<std::uint8_t, kMemberRecordSize>;
 
@@ -65,7 +66,6 @@ struct BankRecordView {
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Host path of rel below drive's root; files of \WKOLVAD\MIT by name.
   std::string Host(const std::string& rel, char drive = 'c') const;
@@ -99,4 +99,4 @@ class ConversionTest : public ::testing::Test {
   std::vector<std::string> messages;
 };
 
-}  // namespace kolva::testing
+}  // namespace kolva::test
