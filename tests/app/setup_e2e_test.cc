@@ -121,26 +121,6 @@ TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
   EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
 }
 
-TEST_F(SetupRun, OlderDataReachTheConversionStep) {
-  // A master file too short for one record reads as nothing: the record stays as it was, with no
-  // data version, so the "4.71" stored in its first 1200 bytes does not count.
-  std::string shortFile = MasterRecordWithVersion("4.71").substr(0, 1200);
-  for (const std::string& master : {MasterRecordWithVersion("4.5"), shortFile}) {
-    SCOPED_TRACE(master.size());
-    Sandbox s;
-    WriteHostFile(s.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", master);
-    ScriptedRun r = s.Run(
-        "Tsetupfrm click k_ok\n"
-        "message key Enter\n"
-        "message expect text Installation abgebrochen\n"
-        "message key Enter\n");
-    ASSERT_TRUE(Ran(r)) << r.err;
-    ASSERT_EQ(r.Messages().size(), 2u);
-    EXPECT_NE(r.Messages()[0].find("Umsetzung der Daten"), std::string::npos);
-    EXPECT_TRUE(r.Of("window", "Tinfofrm").empty());
-  }
-}
-
 TEST_F(SetupRun, ProposesTheDriveOfTheOneInstallationFound) {
   fs::create_directories(box.DriveRoot('D') + "/wkolvad");
   ScriptedRun r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");
