@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadCatalogue("\\WKOLVAD\\TDB");
   Require(IoStatus == 0, "open of text.txt failed with " + std::to_string(IoStatus));
 
-  const bool sound = decompiled && HasAllCategories(input) &&
-                     size / kCatalogueRecordSize <= kTextIndexMax;
+  const bool sound =
+      decompiled && HasAllCategories(input) && size / kCatalogueRecordSize <= kTextIndexMax;
   if (sound) {
     Require(CatalogueOk, "a sound catalogue was not accepted");
     for (std::size_t at = 0; at < size; at += kCatalogueRecordSize) {
@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ShortText<164> text;
       Require(FindText(rec.letter, rec.number, text),
               "record at offset " + std::to_string(at) + " not found");
-      Require(text == rec.text, "record at offset " + std::to_string(at) + " found with a different text");
+      Require(text == rec.text,
+              "record at offset " + std::to_string(at) + " found with a different text");
     }
   }
 

@@ -8,10 +8,10 @@
 //
 // Checked: the checker reports on every file. The engine opens and reads every file without a
 // fault of the process, reporting damage through its reporter. In the program a report ends the
-// process, so here the engine's file is given up at the first report. On a file the checker finds sound
-// the engine reports nothing: an index is walked in key order with exactly the checker's number of
-// entries and every entry is found again by its key; a data file's records all read. Every file
-// the engine opened is closed again.
+// process, so here the engine's file is given up at the first report. On a file the checker finds
+// sound the engine reports nothing: an index is walked in key order with exactly the checker's
+// number of entries and every entry is found again by its key; a data file's records all read.
+// Every file the engine opened is closed again.
 #include <string>
 #include <vector>
 
@@ -31,8 +31,8 @@ using namespace kolva;
 using fuzz::Require;
 
 constexpr int kKeyLengths[] = {4, 8, 25, 33};
-constexpr KeyedListing kListings[] = {KeyedListing::None, KeyedListing::Tree,
-                                      KeyedListing::Entries, KeyedListing::Entries};
+constexpr KeyedListing kListings[] = {KeyedListing::None, KeyedListing::Tree, KeyedListing::Entries,
+                                      KeyedListing::Entries};
 constexpr std::int32_t kLocation = 130007;
 // Steps of a walk through a damaged index before it is given up (a sound one takes its entries).
 constexpr int kWalkLimit = 20000;
@@ -102,8 +102,7 @@ void FuzzData(KeyedEngine& engine, const std::string& file, const KeyedCheck& ch
   const int length = file.size() >= 14 ? static_cast<std::uint8_t>(file[12]) |
                                              (static_cast<std::uint8_t>(file[13]) << 8)
                                        : 0;
-  const bool fits = length >= kSmallestRecordLength &&
-                    length <= engine.config.largestRecordLength;
+  const bool fits = length >= kSmallestRecordLength && length <= engine.config.largestRecordLength;
   DataFileHandle h;
   OpenDataFile(engine, h, "C:\\T\\FILE.DAT", length, kLocation);
   if (!LastOpOk || reports > 0) {
@@ -139,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool duplicates = mode & 8;
   const KeyedListing listing = kListings[(mode >> 4) & 3];
 
-  const KeyedCheck check = isData ? CheckDataFile(file, 0, listing)
-                                  : CheckIndexFile(file, k, duplicates, listing);
+  const KeyedCheck check =
+      isData ? CheckDataFile(file, 0, listing) : CheckIndexFile(file, k, duplicates, listing);
   Require(check.faults.empty() || !check.faults[0].empty(), "a fault without text");
 
   testing::TempDriveMap drives("c");
