@@ -19,7 +19,7 @@ tool="$build/tools/kolva-tool"
 minimal="$build/bench/ui/ui_bench_minimal_edit"
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d "${TMPDIR:-/tmp}/kolva-whole-run-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
 # The medium: the demo catalogue first, then 29 files of random bytes; and a tar of the same tree.
 stage=$work/stage
@@ -47,10 +47,11 @@ mkdir -p "$work/tar"
 printf 'Tsetupfrm click k_ok\nTinfofrm key Enter\n' >"$work/update.txt"
 printf 'Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n' >"$work/first.txt"
 
-setup_run() {  # setup_run NAME SCRIPT: one run with drive C current; prints "seconds kilobytes"
-  (cd "$work/$1/drives/c" && /usr/bin/time -f '%e %M' -o "$work/time.txt" "$setup" \
+setup_run() {  # setup_run NAME SCRIPT: one run started from the medium; prints "seconds kilobytes"
+  (cd "$work/$1/drives/d" && /usr/bin/time -f '%e %M' -o "$work/time.txt" "$setup" \
     --drives "$work/$1/drives" --mutex-dir "$work/$1/mutex" --script "$2" \
-    --transcript "$work/$1/transcript.json" --fast --sound none >/dev/null 2>&1)
+    --transcript "$work/$1/transcript.json" --fast --sound none >"$work/$1/output.txt" 2>&1) ||
+    { echo "kolva-setup run $1 failed:" >&2; cat "$work/$1/output.txt" "$work/$1/transcript.json" >&2; exit 1; }
   grep -q '"event":"exit","status":0' "$work/$1/transcript.json" ||
     { echo "kolva-setup run $1 failed" >&2; exit 1; }
   cat "$work/time.txt"
