@@ -14,7 +14,7 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build/default}" && pwd)
 reps=${2:-7}
-setup="$build/src/app/kolva-setup"
+setup=${SETUP:-$build/src/app/kolva-setup}  # SETUP: another kolva-setup binary to measure
 tool="$build/tools/kolva-tool"
 minimal="$build/bench/ui/ui_bench_minimal_edit"
 export QT_QPA_PLATFORM=offscreen
@@ -47,8 +47,8 @@ mkdir -p "$work/tar"
 printf 'Tsetupfrm click k_ok\nTinfofrm key Enter\n' >"$work/update.txt"
 printf 'Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n' >"$work/first.txt"
 
-setup_run() {  # setup_run NAME SCRIPT: one run started from the medium; prints "seconds kilobytes"
-  (cd "$work/$1/drives/d" && /usr/bin/time -f '%e %M' -o "$work/time.txt" "$setup" \
+setup_run() {  # setup_run NAME SCRIPT: one run started from the medium; prints "wall kB user sys"
+  (cd "$work/$1/drives/d" && /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$setup" \
     --drives "$work/$1/drives" --mutex-dir "$work/$1/mutex" --script "$2" \
     --transcript "$work/$1/transcript.json" --fast --sound none >"$work/$1/output.txt" 2>&1) ||
     { echo "kolva-setup run $1 failed:" >&2; cat "$work/$1/output.txt" "$work/$1/transcript.json" >&2; exit 1; }
@@ -57,11 +57,11 @@ setup_run() {  # setup_run NAME SCRIPT: one run started from the medium; prints 
   cat "$work/time.txt"
 }
 tar_run() {
-  (cd "$work/tar" && /usr/bin/time -f '%e %M' -o "$work/time.txt" tar -xf "$work/big.tar")
+  (cd "$work/tar" && /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" tar -xf "$work/big.tar")
   cat "$work/time.txt"
 }
 minimal_run() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$minimal" >/dev/null
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$minimal" >/dev/null
   cat "$work/time.txt"
 }
 first_run() {  # first_run NAME: a first installation onto an empty drive C
@@ -88,16 +88,19 @@ done
 
 col() { awk -v c="$1" '{ print $c }' "$2" | median; }
 u=$(col 1 "$work/update.t"); t=$(col 1 "$work/tar.t")
+cpu() { awk '{ print $3 + $4 }' "$1" | median; }
+uc=$(cpu "$work/update.t"); tc=$(cpu "$work/tar.t")
 m=$(col 2 "$work/min.m"); d=$(col 2 "$work/demo.m"); b=$(col 2 "$work/big.m")
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $reps repetitions"
-printf 'update installation, 290 MB over the same files: %s s   tar -xf over a copy: %s s   ratio %.2f\n' \
-  "$u" "$t" "$(echo "$u / $t" | bc -l)"
+printf 'update installation, 290 MB over the same files: wall %s s, cpu %s s\n' "$u" "$uc"
+printf 'tar -xf of the same files over a copy:            wall %s s, cpu %s s\n' "$t" "$tc"
+printf 'ratio: wall %.2f, cpu %.2f\n' "$(echo "$u / $t" | bc -l)" "$(echo "$uc / $tc" | bc -l)"
 printf 'peak resident memory: minimal Qt dialog with an edit field %.1f MB\n' "$(echo "$m / 1024" | bc -l)"
 printf '  first installation, demo medium  %.1f MB (%+.1f MB)\n' "$(echo "$d / 1024" | bc -l)" \
   "$(echo "($d - $m) / 1024" | bc -l)"
 printf '  first installation, 290 MB medium %.1f MB (%+.1f MB)\n' "$(echo "$b / 1024" | bc -l)" \
   "$(echo "($b - $m) / 1024" | bc -l)"
-echo "all runs (seconds kilobytes):"
+echo "all runs (wall seconds, peak kB, user and system seconds):"
 for f in update tar min demo big; do
-  printf '  %-7s' "$f"; cut -d' ' -f1-2 "$work"/$f.[tm] | tr '\n' ' '; echo
+  printf '  %-7s' "$f"; tr '\n' '|' <"$(ls "$work"/$f.[tm])"; echo
 done
