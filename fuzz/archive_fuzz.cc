@@ -14,7 +14,7 @@
 #include "payload/archive.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = std::min(size, kArchiveDirectorySize);
 
-  testing::TempDriveMap drives("cd");
+  test::TempDriveMap drives("cd");
   drives.Put('d', std::string(kArchiveDirectoryFile), input.substr(0, split));
   drives.Put('d', std::string(kArchiveDataFile), input.substr(split));
   for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})

@@ -11,7 +11,7 @@
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!reason.empty(), "decompiler refused the file without a reason");
   }
 
-  testing::TempDriveMap drives("c");
+  test::TempDriveMap drives("c");
   drives.Put('c', "WKOLVAD/TDB/text.txt", input);
   LoadCatalogue("\\WKOLVAD\\TDB");
   Require(IoStatus == 0, "open of text.txt failed with " + std::to_string(IoStatus));

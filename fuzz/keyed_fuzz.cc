@@ -23,7 +23,7 @@
 #include "conversion/mitdb.h"
 #include "fuzz_target.h"
 #include "platform/io_result.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       isData ? CheckDataFile(file, 0, listing) : CheckIndexFile(file, k, duplicates, listing);
   Require(check.faults.empty() || !check.faults[0].empty(), "a fault without text");
 
-  testing::TempDriveMap drives("c");
+  test::TempDriveMap drives("c");
   drives.Put('c', isData ? "T/FILE.DAT" : "T/FILE.IX1", file);
   KeyedEngine engine(isData || k > kBankEngineConfig.largestKeyLength ? kMemberEngineConfig
                                                                       : kBankEngineConfig);

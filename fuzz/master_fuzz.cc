@@ -10,13 +10,13 @@
 #include "fuzz_target.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kolva;
   using fuzz::Require;
   const std::string input(reinterpret_cast<const char*>(data), size);
-  testing::TempDriveMap drives("c");
+  test::TempDriveMap drives("c");
   drives.Put('c', "WKOLVAD/MIT/stamm.dat", input);
 
   File f;

@@ -39,11 +39,11 @@ struct File {
   std::uint32_t recLen = 0;  // record length in bytes (1 for a byte stream; 0 asked: 128)
   bool canRead = false;
   bool canWrite = false;
-  std::int64_t pos = 0;   // current position in bytes
-  std::int64_t size = 0;  // file size in bytes as this handle knows it
+  std::int64_t pos = 0;     // current position in bytes
+  std::int64_t size = 0;    // file size in bytes as this handle knows it
   bool cutAtClose = false;  // FileOverwrite: host bytes past size are old ones, cut at close
-  char drive = 0;         // drive letter 'C'..'Z' for free-space accounting
-  std::string path;       // Windows path as resolved (for fault patterns and reports)
+  char drive = 0;           // drive letter 'C'..'Z' for free-space accounting
+  std::string path;         // Windows path as resolved (for fault patterns and reports)
 
   bool isOpen() const { return fd >= 0; }
 };
