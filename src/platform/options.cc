@@ -67,9 +67,9 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
       value = arg.substr(eq + 1);
       inlineValue = true;
     }
-    const OptionSpec* spec = FindOption(name);
-    if (!spec) return fail("unknown option " + std::string(arg) + " (see " + program + " --help)");
-    if (spec->value.empty()) {
+    const OptionSpec* known = FindOption(name);
+    if (!known) return fail("unknown option " + std::string(arg) + " (see " + program + " --help)");
+    if (known->value.empty()) {
       if (inlineValue) return fail(std::string(name) + " takes no value");
       if (name == "--help" || name == "--version") {
         (name == "--help" ? out.help : out.version) = true;
