@@ -21,7 +21,5 @@ cp -R "$src/media/programs" "$stage/"
 for doc in "$src"/media/documents/*.txt; do
   "$src/scripts/make-pdf.sh" "$doc" "$out/$(basename "$doc" .txt).pdf"
 done
-if "$tool" inspect --help > /dev/null 2>&1; then
-  "$tool" inspect archive "$out" > /dev/null
-fi
+"$tool" inspect archive "$out" > /dev/null
 echo "medium: $out"

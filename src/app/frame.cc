@@ -14,6 +14,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/screen.h"
 #include "shared/catalogue.h"
+#include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/fatal.h"
 #include "shared/globals.h"
@@ -22,8 +23,6 @@
 namespace kolva {
 namespace {
 
-constexpr std::string_view kProductFolder = "\\WKOLVAD";
-constexpr std::int64_t kFrameFreeBytes = 20'000'000;
 constexpr int kListFileCount = 100;
 
 }  // namespace
@@ -32,9 +31,6 @@ void NoOpProcedure() {}
 
 void StartProgramFrame(void (*exitHandler)()) {
   SetExitHandler(exitHandler);
-  AddExitHook([exitHandler](int) {
-    if (exitHandler) exitHandler();
-  });
   RunOk = false;
   ProgramDrive = CurrentDir().substr(0, 2);
 
@@ -48,7 +44,7 @@ void StartProgramFrame(void (*exitHandler)()) {
     return;
   }
 
-  LoadCatalogue("\\WKOLVAD\\TDB");
+  LoadCatalogue(kCatalogueFolder);
   if (!CatalogueOk) {
     ui::ShowMessage("DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch."_cp);
     return;
@@ -62,14 +58,14 @@ void StartProgramFrame(void (*exitHandler)()) {
   HelpNumber = 0;
   ReportMissingTexts = true;
 
-  if (DiskFree(0) < kFrameFreeBytes) {
-    InfoInsert = NumberText(20, 0);
+  if (DiskFree(0) < kRequiredFreeBytes) {
+    InfoInsert = NumberText(kRequiredMegabytes, 0);
     ShowInfo(9601, 0, false);
     return;
   }
   RunOk = true;
   RestoreFromSetup = false;
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
 }
 
 void RemoveScratchText() {
@@ -96,7 +92,7 @@ void EndProgram(std::string_view title) {
     screen->SetCaption(caption.view());
     screen->ShowModal();
   }
-  ExitProgram(0);
+  ExitProcessNow(0);
 }
 
 void ShowWaitCursor() {

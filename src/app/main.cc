@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/setupunit.h"
+#include "conversion/engine_report.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "shared/dialogwindows.h"
-#include "shared/fatal.h"
 
 int main(int argc, char** argv) {
   kolva::ui::StartApplication(argc, argv);

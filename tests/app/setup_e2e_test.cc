@@ -296,6 +296,44 @@ TEST_F(SetupRun, ClosingScreenGeometry) {
   }
 }
 
+// --help and --version answer before anything else happens, wherever the program is started; an
+// unknown option is named in one line that points at --help.
+TEST(SetupOptions, HelpVersionAndUnknownOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::vector<const char*> out;
+    const char* err;
+  } cases[] = {
+      {{"--help"},
+       0,
+       {"usage: kolva-setup [OPTION]...", "--drives DIR", "--mutex-dir DIR", "--script FILE",
+        "--show", "--transcript FILE", "--shots DIR", "--fast", "--ticks-start T",
+        "--sound auto|none|wav:FILE", "--family nt|9x", "--screen WxH",
+        "--fault KIND[@PATTERN]:N:CODE", "--help", "--version"},
+       ""},
+      {{"--drives", "/nowhere", "--help"}, 0, {"usage: kolva-setup"}, ""},
+      {{"--version"}, 0, {"kolva-setup " KOLVA_VERSION "\n"}, ""},
+      {{"--bogus"}, 2, {}, "kolva-setup: unknown option --bogus (see kolva-setup --help)\n"},
+      {{"stray"}, 2, {}, "kolva-setup: unknown option stray (see kolva-setup --help)\n"},
+  };
+  TempDir outsideEveryDrive;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    ProgramCall call;
+    call.args = {KOLVA_SETUP_BIN};
+    call.args.insert(call.args.end(), c.args.begin(), c.args.end());
+    call.workDir = outsideEveryDrive.path();
+    ProgramResult r = RunProgram(call);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const char* want : c.out) EXPECT_NE(r.out.find(want), std::string::npos) << want << r.out;
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST_F(SetupRun, StartedOutsideEveryDriveRoot) {
   // The program's folder is no drive here: the run is refused before any window.
   ScriptedRun r = box.Run("", {"--drives", box.Root() + "/nothing"});

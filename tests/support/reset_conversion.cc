@@ -1,10 +1,9 @@
-// Reset of the conversion layer: the master record, the engine's shared flag and reporter, the two
-// engine instances as before their page caches were set up, and the member and bank families'
-// files (closed), record buffers and flags.
+// Reset of the conversion layer: the engine's shared flag and reporter, the two engine instances as
+// before their page caches were set up, and the member and bank families' files (closed), record
+// buffers and flags.
 #include "conversion/bankndb.h"
 #include "conversion/engine_report.h"
 #include "conversion/keyed_store.h"
-#include "conversion/masterrecord.h"
 #include "conversion/mitdb.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -31,7 +30,6 @@ void ResetHandle(Handle& h) {
 }
 
 void ResetConversionState() {
-  MasterRecord.fill(0);
   LastOpOk = true;
   SetFileErrorReporter(nullptr);
   ResetEngine(MemberEngine);
