@@ -22,11 +22,8 @@ using BankListEntry = std::array<std::uint8_t, kBankListEntrySize>;
 
 // The list is only read: opened read-write, a read-only or shared-locked list would count as
 // missing after the bank file was emptied.
-void OpenBankListReadOnly(File& list) {
-  int mode = GetOpenMode();
-  SetOpenMode(0);
-  FileOpen(list, kBankListPath, kBankListEntrySize);
-  SetOpenMode(mode);
+void OpenBankList(File& list) {
+  FileOpenForReading(list, kBankListPath, kBankListEntrySize);
   IoStatus = IoResult();
 }
 
@@ -37,7 +34,7 @@ void RebuildBankFile() {
   CreateBankFiles();
 
   File list;
-  OpenBankListReadOnly(list);
+  OpenBankList(list);
   // A list that failed to open has no entries (size and position of a closed file are 0).
   std::int64_t entries = FileSize(list);
   ClearIoResult();

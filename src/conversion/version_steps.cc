@@ -13,11 +13,6 @@
 namespace kolva {
 namespace {
 
-constexpr std::int32_t kOpenMasterLoc = 1;
-constexpr std::int32_t kReadMasterLoc = 2;
-constexpr std::int32_t kSeekMasterLoc = 49;
-constexpr std::int32_t kWriteMasterLoc = 50;
-
 constexpr std::int32_t kLookupBankLoc = 130007;
 constexpr std::int32_t kReadBankLoc = 130008;
 constexpr std::int32_t kWriteBankLoc = 130009;
@@ -204,9 +199,9 @@ void RunConversion(const ConversionHooks& hooks) {
   RunOk = true;
   File master;
   FileOpen(master, kMasterFilePath, kMasterRecordSize);
-  CheckIo(kOpenMasterLoc);
+  CheckIo(kMasterOpenLocation);
   ReadMasterRecord(master);
-  CheckIo(kReadMasterLoc);
+  CheckIo(kMasterReadLocation);
 
   ConversionPlan plan = PlanConversion(DataVersion().view());
   if (plan.current) {
@@ -231,9 +226,9 @@ void RunConversion(const ConversionHooks& hooks) {
   // Only converted data is marked current; otherwise the next run converts again.
   if (complete) SetCurrentDataVersion();
   FileSeek(master, 0);
-  CheckIo(kSeekMasterLoc);
+  CheckIo(kMasterSeekLocation);
   WriteMasterRecord(master);
-  CheckIo(kWriteMasterLoc);
+  CheckIo(kMasterWriteLocation);
   CloseMaster(master);
 
   if (!complete) {
