@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/search.h"
@@ -16,8 +17,6 @@ std::uint8_t ChosenDriveIndex = 0;
 namespace {
 
 constexpr std::string_view kProductFolder = "\\WKOLVAD";
-constexpr unsigned kSemFailCriticalErrors = 0x0001;
-constexpr unsigned kSemNoOpenFileErrorBox = 0x8000;
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)

@@ -28,4 +28,7 @@ extern ShortText<2> ProgramDrive;
 // Set by the installation run before it opens the restore window, cleared by the frame start.
 extern bool RestoreFromSetup;
 
+// Caption of the restore window and of the table viewer opened from it; set by OpenBackupWindow.
+extern ShortText<164> WindowTitle;
+
 }  // namespace kolva
