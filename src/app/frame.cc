@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/endebild.h"
+#include "backup/listfacility.h"
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -24,11 +25,8 @@ namespace {
 
 constexpr std::string_view kProductFolder = "\\WKOLVAD";
 constexpr std::int64_t kFrameFreeBytes = 20'000'000;
-constexpr int kListFileCount = 100;
 
 }  // namespace
-
-void NoOpProcedure() {}
 
 void StartProgramFrame(void (*exitHandler)()) {
   SetExitHandler(exitHandler);
@@ -54,12 +52,20 @@ void StartProgramFrame(void (*exitHandler)()) {
     return;
   }
 
-  // The shared settings of the message, dialog and list units; LabelInsert is left as it is.
+  // The shared settings of the message, dialog, list and viewer units; LabelInsert is left as it
+  // is.
   ErrorInsert = "";
   QuestionInsert = "";
   HelpInsert = "";
   InfoInsert = "";
   HelpNumber = 0;
+  ExportHook = NoOpProcedure;
+  CorrespondenceExport = true;
+  MailHook = NoOpProcedure;
+  RowChosen = false;
+  ListLevel = 0;
+  ExtraButtonMode = false;
+  ExtraButtonCaption = "";
   ReportMissingTexts = true;
 
   if (DiskFree(0) < kFrameFreeBytes) {
@@ -80,9 +86,9 @@ void RemoveScratchText() {
 
 void EndProgram(std::string_view title) {
   ShortText<80> caption = title;
-  // No list level is open in the setup, so there is no list file to close here.
-  IoStatus = 0;
-  for (int n = 1; n <= kListFileCount; ++n) {
+  FileClose(ListFile);
+  IoStatus = IoResult();
+  for (int n = 1; n <= kListLevelMax; ++n) {
     std::string name = std::string(kProductFolder) + "\\bbb" + std::string(NumberText(n, 0).view());
     if (FileExists(name)) EraseFile(name);
     ClearIoResult();

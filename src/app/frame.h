@@ -5,9 +5,6 @@
 
 namespace kolva {
 
-// The procedure that does nothing: the exit handler and the default of the shared procedure slots.
-void NoOpProcedure();
-
 // Registers exitHandler, checks that \WKOLVAD exists on the current drive (ProgramDrive), loads the
 // message catalogue from \WKOLVAD\TDB, resets the shared settings and checks that 20,000,000 bytes
 // are free. RunOk true when all passed; otherwise false with the reason already shown.

@@ -9,6 +9,7 @@
 #include "platform/ui/screen.h"
 #include "shared/dialogwindows.h"
 #include "shared/fatal.h"
+#include "viewer/btab.h"
 
 int main(int argc, char** argv) {
   kolva::ui::StartApplication(argc, argv);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     kolva::ExitProgram(2);
   }
   kolva::InstallDialogWindows();
+  kolva::InstallListWindows();
   kolva::InstallFileErrorReporter();
 
   kolva::SetupUnitInitialization();

@@ -10,4 +10,6 @@ ShortText<2> ProgramDrive;
 bool RestoreFromSetup = false;
 ShortText<164> WindowTitle;
 
+void NoOpProcedure() {}
+
 }  // namespace kolva
