@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/setupunit.h"
+#include "backup/datensicher.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     kolva::ExitProgram(2);
   }
   kolva::InstallDialogWindows();
+  kolva::InstallBackupWindows();
   kolva::InstallFileErrorReporter();
 
   kolva::SetupUnitInitialization();
