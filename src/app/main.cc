@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/setupunit.h"
+#include "backup/datensicher.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   }
   kolva::InstallDialogWindows();
   kolva::InstallListWindows();
+  kolva::InstallBackupWindows();
   kolva::InstallFileErrorReporter();
 
   kolva::SetupUnitInitialization();

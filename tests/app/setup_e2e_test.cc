@@ -103,6 +103,12 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
   EXPECT_EQ(box.ReadFile(c + "/WSICH-KOLVAD/MIT00000.001"), std::string(5000, 'x'));
   EXPECT_EQ(ControlText(r.LastControl("Tsetupfrm", "Label5")),
             "Sie finden die Programme im Ordner \\WKOLVAD auf Laufwerk C");
+  // Without master data the restore window ran its job once, on drive C, and closed itself.
+  auto restore = r.Events("closed", "Tdatensicherfrm");
+  ASSERT_EQ(restore.size(), 1u);
+  EXPECT_EQ(restore[0]["caption"].toString().toStdString(), "Daten zurückspielen");
+  EXPECT_EQ(ControlText(r.LastControl("Tdatensicherfrm", "Label1")),
+            "Die Daten werden zurückgespielt. Bitte warten ...");
   // The run ends with the closing screen.
   auto screens = r.Events("window", "Tendebildfrm");
   ASSERT_EQ(screens.size(), 1u);
