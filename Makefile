@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo asan-test bench clean format format-check
+.PHONY: all deps configure build test demo demo-update asan-test bench clean format format-check
 
 all: build
 
@@ -37,6 +37,9 @@ asan-test:
 
 demo: build
 	./scripts/demo.sh $(BUILD)
+
+demo-update: build
+	./scripts/demo-update.sh $(BUILD)
 
 bench: build
 	./scripts/bench.sh $(BUILD)

@@ -40,9 +40,7 @@ fi
 
 echo
 echo "What the installation showed (transcript: $demo/transcript.jsonl):"
-sed -n -e 's/^{"event":"window","class":"\([^"]*\)","caption":"\([^"]*\)".*/  window  \1: \2/p' \
-       -e 's/^{"event":"message","caption":"[^"]*","text":"\(.*\)"}$/  message \1/p' \
-       -e 's/^{"event":"exit","status":\([0-9]*\)}$/  exit status \1/p' "$demo/transcript.jsonl"
+"$root/scripts/print-transcript.sh" "$demo/transcript.jsonl"
 if compgen -G "$demo/shots/*.png" > /dev/null; then
   echo "Pictures of the windows: $demo/shots/"
   ls "$demo/shots"

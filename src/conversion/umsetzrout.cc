@@ -1,17 +1,46 @@
-// The conversion is not part of this build yet: the entry point says so and stops the run.
+// Tumsetzroutfrm: the conversion window.
 #include "conversion/umsetzrout.h"
 
-#include "platform/cp1252_literal.h"
+#include <memory>
+
+#include "conversion/version_steps.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/messagebox.h"
-#include "shared/globals.h"
 
 namespace kolva {
 
-void RunConversionWindow(ui::Form* /*owner*/) {
-  ui::ShowMessage(
-      "Die Umsetzung der Daten auf die aktuelle Datenversion ist in dieser Version noch nicht "
-      "verfügbar."_cp);
-  RunOk = false;
+Tumsetzroutfrm::Tumsetzroutfrm(ui::Form* owner) : ui::Form("Tumsetzroutfrm", owner) {
+  SetClientSize(536, 348);
+  SetCaption("");
+  SetBorderIcons(ui::kMinimize | ui::kMaximize);
+  SetColor(ui::color::kNavy);
+  SetFont("MS Sans Serif", 11);
+  SetPosition(ui::FormPosition::kScreenCenter);
+
+  Label1 = new ui::Label(this, "Label1", QRect(56, 136, 335, 48));
+  Label1->SetWordWrap(true);
+  Label1->SetAlignment(ui::HAlign::kCenter);
+  Label1->SetLayout(ui::VAlign::kCenter);
+  Label1->SetFont("Arial", 21);
+  Label1->SetFontColor(ui::color::kYellow);
+  Label1->SetText("KOLVA wird auf die aktuelle Version umgesetzt, bitte haben Sie Geduld.");
+
+  Timer1 = new ui::Timer(this, "Timer1", 100, true);
+  Timer1->OnTimer([this] { Timer1Timer(); });
+}
+
+void Tumsetzroutfrm::Timer1Timer() {
+  Timer1->SetEnabled(false);
+  ConversionHooks hooks;
+  hooks.showMessage = [](std::string_view text) { ui::ShowMessage(text); };
+  RunConversion(hooks);
+  SetModalResult(ui::kMrCancel);
+  Close();
+}
+
+void RunConversionWindow(ui::Form* owner) {
+  auto form = std::make_unique<Tumsetzroutfrm>(owner);
+  form->ShowModal();
 }
 
 }  // namespace kolva

@@ -130,19 +130,6 @@ TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
   EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
 }
 
-TEST_F(SetupRun, OlderDataReachTheConversionStep) {
-  std::string c = box.DriveRoot('C');
-  box.WriteFile(c + "/WKOLVAD/MIT/stamm.dat", MasterRecordWithVersion("4.5"));
-  RunResult r = box.Run(
-      "Tsetupfrm click k_ok\n"
-      "message key Enter\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n");
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
-  ASSERT_EQ(r.Messages().size(), 2u);
-  EXPECT_NE(r.Messages()[0].find("Umsetzung der Daten"), std::string::npos);
-}
-
 TEST_F(SetupRun, ProposesTheDriveOfTheOneInstallationFound) {
   fs::create_directories(box.DriveRoot('D') + "/wkolvad");
   RunResult r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");

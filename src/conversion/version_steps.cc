@@ -1,0 +1,239 @@
+// The conversion to data version "4.71": decision, steps and the master record written last.
+#include "conversion/version_steps.h"
+
+#include "conversion/bank_rebuild.h"
+#include "conversion/bankndb.h"
+#include "conversion/masterrecord.h"
+#include "conversion/mitdb.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "shared/fatal.h"
+#include "shared/globals.h"
+
+namespace kolva {
+namespace {
+
+constexpr std::int32_t kOpenMasterLoc = 1;
+constexpr std::int32_t kReadMasterLoc = 2;
+constexpr std::int32_t kSeekMasterLoc = 49;
+constexpr std::int32_t kWriteMasterLoc = 50;
+
+constexpr std::int32_t kLookupBankLoc = 130007;
+constexpr std::int32_t kReadBankLoc = 130008;
+constexpr std::int32_t kWriteBankLoc = 130009;
+constexpr std::int32_t kAddBankRecordLoc = 130010;
+constexpr std::int32_t kAddBankKeyLoc = 130011;
+
+// Member operations of the conversion report nothing.
+constexpr std::int32_t kMemberLoc = 0;
+
+constexpr int kReadWriteMode = 2;
+
+// Master record fields set by the steps.
+constexpr std::size_t kStep1ZeroWordOffset = 127;
+constexpr std::size_t kStep1OneOffset = 32;
+constexpr std::size_t kStep1ZeroOffset = 31;
+constexpr std::size_t kStep4Offset = 129;
+constexpr std::uint8_t kStep4Value = 3;
+
+// A composed name text: the first text, a space when it has at most 25 characters, the second.
+constexpr std::size_t kSpaceUpTo = 25;
+constexpr std::size_t kCopiedLength = 25;
+
+// One visit of all members in the order of mitdat.ix2. visit(member) runs for each member that was
+// read; it writes the member through WriteVisited. A member that could not be read is skipped: the
+// buffer still holds the previous member under the new key, and writing it would copy one member
+// over another.
+class MemberVisit {
+ public:
+  // False when a member of the visit could not be read or written, or the visit could not open or
+  // step through the data file and mitdat.ix2.
+  bool complete() const { return complete_; }
+
+  template <typename Visit>
+  void Run(Visit visit) {
+    OpenMemberFiles();
+    if (!MemberDataFile.file.isOpen() || !MemberIndex2.file.isOpen()) complete_ = false;
+    MemberEngine.EngineResult = 0;
+    FirstMember(kMemberLoc);
+    while (LastOpOk) {
+      ReadMember(kMemberLoc);
+      if (MemberEngine.EngineResult != 0) {
+        complete_ = false;
+      } else {
+        visit();
+      }
+      MemberEngine.EngineResult = 0;
+      NextMember(kMemberLoc);
+    }
+    // The end of the entries leaves the result as it was; a failed index step does not.
+    if (MemberEngine.EngineResult != 0) complete_ = false;
+  }
+
+  void WriteVisited() {
+    WriteMember(kMemberLoc);
+    if (MemberEngine.EngineResult != 0) complete_ = false;
+  }
+
+ private:
+  bool complete_ = true;
+};
+
+void ComposeNameText(MemberVisit& visit) {
+  if (MemberRecord[kMemberKindOffset] != kMemberKindComposedName) return;
+  if (!FieldText(MemberRecord, kMemberNameField).empty()) return;
+  Text name = FieldText(MemberRecord, kMemberNamePart1Field);
+  if (name.size() <= kSpaceUpTo) name += " ";
+  name += FieldText(MemberRecord, kMemberNamePart2Field);
+  SetFieldText(MemberRecord, kMemberNameField, name.view());
+  visit.WriteVisited();
+}
+
+// The member's bank is marked in use; a code the bank file lacks is added with an empty name.
+void MarkMemberBank() {
+  Text code = FieldText(MemberRecord, kMemberBankCodeField).head(kBankCodeLength);
+  if (code.empty()) return;
+  SetFieldText(BankRecord, kBankCodeField, code.view());
+  LookupBank(kLookupBankLoc);
+  if (LastOpOk) {
+    ReadBank(kReadBankLoc);
+    BankRecord[kBankInUseOffset] = 1;
+    WriteBank(kWriteBankLoc);
+  } else {
+    SetFieldText(BankRecord, kBankCodeField, code.view());
+    SetFieldText(BankRecord, kBankNameField, "");
+    BankRecord[kBankInUseOffset] = 1;
+    AddBank(kAddBankRecordLoc, kAddBankKeyLoc);
+  }
+}
+
+// A pass of steps 2, 3 or 5: change each member and write it.
+template <typename Change>
+bool MemberPass(Change change) {
+  MemberVisit visit;
+  visit.Run([&] {
+    change();
+    visit.WriteVisited();
+  });
+  CloseMemberFiles();
+  return visit.complete();
+}
+
+// Closes the master file; its result is not needed.
+void CloseMaster(File& master) {
+  FileClose(master);
+  ClearIoResult();
+}
+
+}  // namespace
+
+ConversionPlan PlanConversion(std::string_view version) {
+  ConversionPlan plan;
+  Text v(version);
+  if (v == kCurrentDataVersion) {
+    plan.current = true;
+    return plan;
+  }
+  if (v.head(3) < "4.3") {
+    plan.tooOld = true;
+    return plan;
+  }
+  plan.step[1] = v <= "4.4";
+  int entry = 2;
+  if (v == "4.5")
+    entry = 3;
+  else if (v == "4.51")
+    entry = 4;
+  else if (v >= "4.7")
+    entry = 6;
+  else if (v >= "4.6")
+    entry = 5;
+  else if (v >= "4.5")
+    entry = 3;
+  for (int s = entry; s <= 5; ++s) plan.step[s] = true;
+  return plan;
+}
+
+bool ConversionStep1() {
+  RebuildBankFile();
+  OpenBankFiles();
+  MemberVisit visit;
+  visit.Run([&] {
+    ComposeNameText(visit);
+    MarkMemberBank();
+  });
+  CloseMemberFiles();
+  CloseBankFiles();
+  MasterRecord[kStep1ZeroWordOffset] = 0;
+  MasterRecord[kStep1ZeroWordOffset + 1] = 0;
+  MasterRecord[kStep1OneOffset] = 1;
+  MasterRecord[kStep1ZeroOffset] = 0;
+  return visit.complete();
+}
+
+bool ConversionStep2() {
+  return MemberPass([] {
+    MemberRecord[kMemberStep2FlagOffset] = 0;
+    for (int i = 0; i < kMemberStep2ValueSize; ++i) MemberRecord[kMemberStep2ValueOffset + i] = 0;
+  });
+}
+
+bool ConversionStep3() {
+  return MemberPass([] { MemberRecord[kMemberStep3FlagOffset] = 0; });
+}
+
+void ConversionStep4() {
+  MasterRecord[kStep4Offset] = kStep4Value;
+}
+
+bool ConversionStep5() {
+  return MemberPass([] {
+    Text copied = FieldText(MemberRecord, kMemberCopySourceField).head(kCopiedLength);
+    SetFieldText(MemberRecord, kMemberCopyTargetField, copied.view());
+  });
+}
+
+void RunConversion(const ConversionHooks& hooks) {
+  SetOpenMode(kReadWriteMode);
+  RunOk = true;
+  File master;
+  FileOpen(master, kMasterFilePath, kMasterRecordSize);
+  CheckIo(kOpenMasterLoc);
+  ReadMasterRecord(master);
+  CheckIo(kReadMasterLoc);
+
+  ConversionPlan plan = PlanConversion(DataVersion().view());
+  if (plan.current) {
+    CloseMaster(master);
+    return;
+  }
+  if (plan.tooOld) {
+    RunOk = false;
+    hooks.showMessage(kTooOldMessage);
+    CloseMaster(master);
+    return;
+  }
+
+  StartMemberEngine();
+  bool complete = true;
+  if (plan.step[1]) complete = ConversionStep1() && complete;
+  if (plan.step[2]) complete = ConversionStep2() && complete;
+  if (plan.step[3]) complete = ConversionStep3() && complete;
+  if (plan.step[4]) ConversionStep4();
+  if (plan.step[5]) complete = ConversionStep5() && complete;
+
+  // Only converted data is marked current; otherwise the next run converts again.
+  if (complete) SetCurrentDataVersion();
+  FileSeek(master, 0);
+  CheckIo(kSeekMasterLoc);
+  WriteMasterRecord(master);
+  CheckIo(kWriteMasterLoc);
+  CloseMaster(master);
+
+  if (!complete) {
+    RunOk = false;
+    hooks.showMessage(kIncompleteMessage);
+  }
+}
+
+}  // namespace kolva

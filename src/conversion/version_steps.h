@@ -1,0 +1,76 @@
+// The conversion of existing product data to the current data version "4.71": the decision by the
+// stored data version, conversion steps 1 to 5 and the master record written last. This is the
+// work of the conversion window's timer; it shows its messages through a hook and needs no window.
+//
+// Versions compare as texts (byte by byte, the shorter prefix first), so 4.41 orders after "4.4"
+// and 4.50 after "4.5". Steps by stored version V:
+//   "4.71"                                  none; the master record is not written
+//   first three characters before "4.3"     none; RunOk false and the message kTooOldMessage
+//   "4.3" up to and including "4.4"         1, 2, 3, 4, 5
+//   after "4.4" and before "4.5"            2, 3, 4, 5
+//   "4.5", and after it before "4.6" other than "4.51"    3, 4, 5
+//   "4.51"                                  4, 5
+//   at or after "4.6" and before "4.7"      5
+//   at or after "4.7", other than "4.71"    none
+// Every row from "4.3" on writes the master record with DataVersion "4.71", when the members were
+// all converted (see RunConversion).
+//
+// Steps (members are visited in the order of mitdat.ix2; a record without an entry there is not):
+//   1  the bank file rebuilt from the bank list; each member with kind 3 and an empty name text
+//   gets
+//      it composed from the texts at 9 and 62; each member's bank code is marked in use in the
+//      bank file, added with an empty name when the bank file lacks it; master record: 127..128
+//      := 0, 32 := 1, 31 := 0
+//   2  member byte 455 and the eight bytes 456..463 := 0
+//   3  member byte 464 := 0
+//   4  master record byte 129 := 3
+//   5  member text at 465 := the text at 404, cut to 25 characters
+// Each step gives the same files when it runs again over its own result, so a conversion that did
+// not complete can run again from the stored version.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/cp1252_literal.h"
+
+namespace kolva {
+
+inline constexpr std::string_view kTooOldMessage =
+    "UPDATE auf Version 4.3 fehlt, bitte zuerst einspielen";
+inline constexpr std::string_view kIncompleteMessage =
+    "Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die Daten bleiben auf ihrer "
+    "bisherigen Version; bitte wiederholen Sie die Installation."_cp;
+
+struct ConversionPlan {
+  bool current = false;  // V is "4.71": nothing to do
+  bool tooOld = false;   // V is older than "4.3"
+  bool step[6] = {};     // step[1..5]: the conversion steps that run
+};
+
+ConversionPlan PlanConversion(std::string_view version);
+
+struct ConversionHooks {
+  // A plain message box with the text (code page 1252).
+  std::function<void(std::string_view text)> showMessage;
+};
+
+// Sets the open mode to read and write, reads the master record (stamm.dat; CheckIo at 1 and 2:
+// a fault there ends the program), runs the steps its DataVersion asks for and writes the master
+// record back (CheckIo at 49 and 50) as the last file operation, "4.71" in DataVersion.
+// RunOk afterwards: true when the data is current. False when the data is too old (message
+// kTooOldMessage, no file changed), and false when a member could not be read or written, or a
+// pass could not open or step through its files: the master record is then written without the
+// new version and the user is told (kIncompleteMessage), so that the next run converts again.
+// Bank file faults are reported at their location codes and the conversion goes on.
+void RunConversion(const ConversionHooks& hooks);
+
+// The steps on their own, for the tests. Each returns whether every member it visited was read and
+// written (step 1 and the member passes).
+bool ConversionStep1();
+bool ConversionStep2();
+bool ConversionStep3();
+void ConversionStep4();
+bool ConversionStep5();
+
+}  // namespace kolva

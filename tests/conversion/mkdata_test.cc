@@ -1,0 +1,156 @@
+// kolva-tool mkdata: synthetic product data, the same for the same seed, sound by the index
+// checker.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "conversion/keyed_check.h"
+#include "tool_run.h"
+
+namespace kolva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using kolva::test::RunTool;
+using kolva::test::ToolResult;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Mkdata : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kolva-mkdata-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Every file below root with its bytes.
+  static std::map<std::string, std::string> Files(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = Slurp(e.path());
+    return files;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
+  ToolResult r = RunTool({"mkdata", (dir / "c").string(), "--version", "4.3", "--members", "700",
+                          "--banks", "400", "--seed", "5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("data version \"4.3\", 700 members, 400 bank list entries (2 repeated "
+                       "codes)"),
+            std::string::npos)
+      << r.out;
+  const fs::path mit = dir / "c" / "WKOLVAD" / "MIT";
+
+  std::string master = Slurp(mit / "stamm.dat");
+  ASSERT_EQ(master.size(), 3024u);
+  EXPECT_EQ(master.substr(1123, 4), "\0034.3");
+  for (std::size_t i : {16, 19, 20, 1617, 1618, 1619, 1620, 1129}) EXPECT_EQ(master[i], 0) << i;
+
+  struct Index {
+    const char* name;
+    int k;
+    bool dups;
+    std::int64_t entries;
+  } indexes[] = {
+      {"mitdat.ix1", 25, true, 700}, {"mitdat.ix2", 4, false, 700}, {"mitdat.ix3", 33, true, 700}};
+  for (const Index& ix : indexes) {
+    KeyedCheck check = CheckIndexFile(Slurp(mit / ix.name), ix.k, ix.dups, KeyedListing::None);
+    EXPECT_TRUE(check.faults.empty()) << ix.name << ": " << check.faults.front();
+    EXPECT_EQ(check.entries, ix.entries) << ix.name;
+  }
+  std::string members = Slurp(mit / "mitdat.dat");
+  EXPECT_TRUE(CheckDataFile(members, 507, KeyedListing::None).faults.empty());
+  ASSERT_EQ(members.size(), 701u * 507);
+
+  // The bank list: 400 entries, two of them repeating an earlier code.
+  std::string list = Slurp(dir / "c" / "WKOLVAD" / "TDB" / "bic.txt");
+  ASSERT_EQ(list.size(), 400u * 49);
+  std::set<std::string> codes;
+  for (std::size_t at = 0; at < list.size(); at += 49)
+    codes.insert(list.substr(at + 1, static_cast<std::uint8_t>(list[at])));
+  EXPECT_EQ(codes.size(), 398u);
+
+  // The bank file: every code a member carries is there with in-use flag 1.
+  std::string banks = Slurp(mit / "bankdat.dat");
+  KeyedCheck bankIndex = CheckIndexFile(Slurp(mit / "bankdat.ix1"), 8, false, KeyedListing::None);
+  EXPECT_TRUE(bankIndex.faults.empty());
+  std::map<std::string, int> inUse;
+  for (std::size_t at = 52; at + 52 <= banks.size(); at += 52)
+    inUse[banks.substr(at + 5, static_cast<std::uint8_t>(banks[at + 4]))] = banks[at + 41];
+  EXPECT_EQ(bankIndex.entries, static_cast<std::int64_t>(inUse.size()));
+  std::set<std::string> carried;
+  int composable = 0;
+  int longNames = 0;
+  for (std::size_t at = 507; at < members.size(); at += 507) {
+    std::string code = members.substr(at + 253, static_cast<std::uint8_t>(members[at + 252]));
+    if (!code.empty()) {
+      carried.insert(code);
+      EXPECT_EQ(inUse[code], 1) << code;
+    }
+    if (members[at + 61] == 3 && members[at + 272] == 0) ++composable;
+    if (static_cast<std::uint8_t>(members[at + 9]) >= 25) ++longNames;
+  }
+  int listCodesCarried = 0;
+  for (const std::string& code : carried) listCodesCarried += codes.count(code) ? 1 : 0;
+  EXPECT_GT(listCodesCarried, 0);
+  EXPECT_LT(listCodesCarried, static_cast<int>(codes.size()));
+  EXPECT_LT(listCodesCarried, static_cast<int>(carried.size()));  // some codes the list lacks
+  EXPECT_GT(composable, 0);
+  EXPECT_GT(longNames, 0);
+}
+
+TEST_F(Mkdata, TheSameSeedGivesTheSameBytes) {
+  for (const char* out : {"a", "b"})
+    ASSERT_EQ(RunTool({"mkdata", (dir / out).string(), "--version", "4.5", "--members", "300",
+                       "--seed", "9"})
+                  .status,
+              0);
+  ASSERT_EQ(RunTool({"mkdata", (dir / "c").string(), "--version", "4.5", "--members", "300",
+                     "--seed", "10"})
+                .status,
+            0);
+  auto a = Files(dir / "a");
+  EXPECT_EQ(a.size(), 8u);
+  EXPECT_EQ(a, Files(dir / "b"));
+  EXPECT_NE(a.at("WKOLVAD/MIT/mitdat.dat"), Files(dir / "c").at("WKOLVAD/MIT/mitdat.dat"));
+}
+
+TEST_F(Mkdata, BadArguments) {
+  std::string out = (dir / "c").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"mkdata", out, "--members", "10"}, 2, "--version is required"},
+      {{"mkdata", out, "--version", "4.3"}, 2, "--members is required"},
+      {{"mkdata", "--version", "4.3", "--members", "10"}, 2, "no OUTDIR given"},
+      {{"mkdata", out, "--version", "4.3", "--members", "65535"}, 2, "from 0 to 65534"},
+      {{"mkdata", out, "--version", "4.3", "--members", "ten"}, 2, "not a number"},
+      {{"mkdata", out, "--version", "4.3", "--members", "1", "--fast"}, 2, "unexpected"},
+      {{"mkdata", out, "--version", "4€", "--members", "1"}, 0, ""},
+      {{"mkdata", out, "--version", "4\xE2\x82", "--members", "1"}, 2, "code page 1252"},
+  };
+  for (const Case& c : cases) {
+    ToolResult r = RunTool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  std::ofstream(dir / "file") << "x";
+  ToolResult r = RunTool({"mkdata", (dir / "file").string(), "--version", "4.3", "--members", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot create the folders"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kolva::testing
