@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/frame.h"
 #include "app/setupunit.h"
 #include "backup/datensicher.h"
+#include "backup/restore.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   kolva::InstallDialogWindows();
   kolva::InstallListWindows();
   kolva::InstallBackupWindows();
+  kolva::SetRestoreCursorProcs(kolva::ShowWaitCursor, kolva::ShowNormalCursor);
   kolva::InstallFileErrorReporter();
 
   kolva::SetupUnitInitialization();
