@@ -3,6 +3,7 @@
 #include "backup/restore.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "backup/backupdrive.h"
@@ -87,6 +88,16 @@ bool SetIsRestorable() {
   return IoResult() == kIoOk && present >= blocks;
 }
 
+// Every count and length of the block in blockBuffer lies inside it, so that no record of a
+// damaged block is written.
+bool BlockIsSound(std::size_t recordSize) {
+  BlockDecoder decoder(blockBuffer, recordSize);
+  std::span<const std::uint8_t> stored;
+  while (decoder.NextStored(stored)) {
+  }
+  return decoder.Fault() == BlockFault::kNone;
+}
+
 // Step 5 for one entry: false on any failure (the target may be left open).
 bool RestoreFile(const SetEntry& entry) {
   FileCreate(target, entry.storedPath.view(), entry.recordSize);
@@ -95,13 +106,13 @@ bool RestoreFile(const SetEntry& entry) {
     // A block that is not there whole holds nothing to decode.
     FileRead(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
+    if (!BlockIsSound(entry.recordSize)) return false;
     BlockDecoder decoder(blockBuffer, entry.recordSize);
     while (decoder.Next(recordBuffer)) {
       FileWrite(target, recordBuffer);
       if (IoResult() != kIoOk) return false;
       ProgressStep(false);
     }
-    if (decoder.Fault() != BlockFault::kNone) return false;
   }
   FileClose(target);
   return IoResult() == kIoOk;

@@ -5,9 +5,9 @@
 // Sets are outside input: before the first file is written the header must hold at most 50
 // entries, each with a stored path that names a file of \WKOLVAD\MIT\ and, when it has blocks, a
 // record size a block can hold, and the set data file must hold every block the entries name.
-// While decoding, a count or length that runs past its block or a length above the record size
-// stops the restore; no record is written from bytes outside the block. Such a set fails as any
-// failed restore does.
+// Each block is checked before its records are written: a count or length that runs past the
+// block or a length above the record size stops the restore, and no record of that block is
+// written. Such a set fails as any failed restore does.
 //
 // Outcomes (RunOk, and the message at the end):
 //   restored   every file written: the progress shows 100 %, then I 9415 with the set number and
