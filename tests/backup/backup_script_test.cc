@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "set_fixture.h"
 #include "shared/catalogue_file.h"
 
 namespace kolva::backuptest {
@@ -294,14 +295,26 @@ TEST_F(BackupScript, SeveralDrivesAreChosenThroughTheChoiceDialogOnly) {
   EXPECT_GT(r.IndexOf("closed", "Tinputzeiglwsfrm"), r.StepIndex(4));
 }
 
-TEST_F(BackupScript, RestoreWindowRunsItsJobAndClosesItself) {
-  ProgramRun r =
-      RunSteps("window 2300 F",
-               "message expect text Die Rücksicherung der Daten ist in dieser Version noch "
-               "nicht verfügbar.\n"
-               "message key Enter\n");
+TEST_F(BackupScript, RestoreWindowRestoresASetAndClosesItself) {
+  // Set 12 on drive F: the master record and 250 records of 16 bytes, 2 records to a percent.
+  std::vector<std::string> small;
+  for (int i = 0; i < 250; ++i) small.push_back(Record(16, "rec " + std::to_string(i)));
+  SetBytes set = WriteSet({{"\\WKOLVAD\\MIT\\STAMM.DAT", 3024, false, {Record(3024, "master")}},
+                           {"\\WKOLVAD\\MIT\\SMALL.DAT", 16, false, small}});
+  fs::create_directories(Drive('F') / "WSICH-KOLVAD");
+  std::ofstream(Drive('F') / "WSICH-KOLVAD/MIT00012.W01", std::ios::binary) << set.header;
+  std::ofstream(Drive('F') / "WSICH-KOLVAD/MIT00012.001", std::ios::binary) << set.data;
+  fs::create_directories(Drive('C') / "WKOLVAD/MIT");
+
+  ProgramRun r = RunSteps(
+      "window 2300 F",
+      "Tinfofrm expect Label1 Die Zählerdatei der Sicherungen auf Laufwerk F: fehlt und wird neu "
+      "angelegt.\n"
+      "Tinfofrm key Enter\n"
+      "Tinfofrm expect Label1 Die Sicherung 12 von Laufwerk F wurde erfolgreich zurückgespielt.\n"
+      "Tinfofrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.Has("window 2300 F: ExitKey=0 AnswerYes=0 BackupDrive=F RunOk=0")) << r.out;
+  EXPECT_TRUE(r.Has("window 2300 F: ExitKey=13 AnswerYes=0 BackupDrive=F RunOk=1")) << r.out;
   auto shown = r.Of("window", "Tdatensicherfrm");
   auto closed = r.Of("closed", "Tdatensicherfrm");
   ASSERT_EQ(shown.size(), 1u);
@@ -311,10 +324,16 @@ TEST_F(BackupScript, RestoreWindowRunsItsJobAndClosesItself) {
   EXPECT_EQ(TextOf(shown[0], "Label1"), "");
   EXPECT_EQ(closed[0]["caption"].toString(), "Daten zurückspielen");
   EXPECT_EQ(TextOf(closed[0], "Label1"), "Die Daten werden zurückgespielt. Bitte warten ...");
-  EXPECT_EQ(ControlOf(closed[0], "ProgressBar1")["position"].toInt(), 0);
-  // The job's message came while the window was open, and the window waited for nobody.
+  EXPECT_EQ(ControlOf(closed[0], "ProgressBar1")["position"].toInt(), 100);
+  EXPECT_EQ(TextOf(closed[0], "Label2"), " 100 % eingelesen");
+  // The job's messages came while the window was open, and the window waited for nobody.
   EXPECT_LT(r.IndexOf("window", "Tdatensicherfrm"), r.StepIndex(0));
-  EXPECT_GT(r.IndexOf("closed", "Tdatensicherfrm"), r.StepIndex(1));
+  EXPECT_GT(r.IndexOf("closed", "Tdatensicherfrm"), r.StepIndex(3));
+  EXPECT_EQ(Slurp(Drive('C') / "WKOLVAD/MIT/STAMM.DAT"), Record(3024, "master"));
+  std::string restored;
+  for (const std::string& rec : small) restored += rec;
+  EXPECT_EQ(Slurp(Drive('C') / "WKOLVAD/MIT/SMALL.DAT"), restored);
+  EXPECT_EQ(Slurp(Drive('C') / "WKOLVAD/ss.dat"), std::string(24, '\0'));
 }
 
 }  // namespace
