@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/frame.h"
-#include "backup/listfacility.h"
 #include "platform/io_result.h"
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
 #include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "backup/backupdrive.h"
-#include "backup/listfacility.h"
 #include "set_fixture.h"
 #include "shared/dialogs.h"
 #include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva::backuptest {
 

@@ -68,9 +68,10 @@ TEST_F(FatalTest, FatalIoErrorShowsLocationAndCodeRecordsAndEndsWithStatusOne) {
         PrintStateAtExit();
         FatalIoError(101, 2);
       },
+      // The handler runs before the stop and again as the exit procedure of the normal end.
       ::testing::ExitedWithCode(1),
       "box=\\[Dateifehler\\|Dateifehler \\(Stelle:Code\\)  101:  2\\] kind=2 code=2 "
-      "location=101 handler=1 status=1");
+      "location=101 handler=2 status=1");
 }
 
 TEST_F(FatalTest, CheckIoAfterReadPastEndStopsAtItsLocation) {

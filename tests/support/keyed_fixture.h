@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "conversion/engine_report.h"
 #include "conversion/keyed_store.h"
+#include "platform/little_endian.h"
 #include "support/temp_drive_map.h"
 
 namespace kolva::test {
@@ -38,26 +40,25 @@ inline std::ostream& operator<<(std::ostream& os, const Report& r) {
             << ", code " << r.code << "}";
 }
 
+// The four bytes at `at` (checked to lie in b).
 inline std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  std::uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | b.at(at + i);
-  return static_cast<std::int32_t>(u);
+  (void)b.at(at + 3);
+  return GetI32Le(b.data() + at);
 }
 
 inline void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(u >> (8 * i));
+  (void)b.at(at + 3);
+  PutI32Le(b.data() + at, v);
 }
 
 // A header record of length l: free head, free count, third word, l, zeros (cut to l bytes).
 inline std::vector<std::uint8_t> HeaderRecord(int l, std::int32_t head, std::int32_t count,
                                               std::int32_t third) {
-  std::vector<std::uint8_t> r(static_cast<std::size_t>(l < 14 ? 14 : l), 0);
-  PutI32(r, 0, head);
-  PutI32(r, 4, count);
-  PutI32(r, 8, third);
-  r[12] = static_cast<std::uint8_t>(l);
-  r[13] = static_cast<std::uint8_t>(l >> 8);
+  std::vector<std::uint8_t> r(static_cast<std::size_t>(std::max(l, kSmallestRecordLength)), 0);
+  PutI32(r, kHeaderFreeHead, head);
+  PutI32(r, kHeaderFreeCount, count);
+  PutI32(r, kHeaderThirdWord, third);
+  PutU16Le(&r[kHeaderRecordLength], static_cast<std::uint16_t>(l));
   r.resize(static_cast<std::size_t>(l));
   return r;
 }
@@ -72,14 +73,14 @@ struct TestItem {
 inline std::vector<std::uint8_t> PageRecord(int k, std::int32_t leftmost,
                                             const std::vector<TestItem>& items, int count = -1) {
   std::vector<std::uint8_t> r(static_cast<std::size_t>(IndexRecordLength(k)), 0);
-  r[0] = static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(items.size()));
-  PutI32(r, 1, leftmost);
+  r[kPageCount] = static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(items.size()));
+  PutI32(r, kPageLeftmost, leftmost);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    std::size_t at = 5 + i * static_cast<std::size_t>(k + 9);
-    PutI32(r, at, items[i].record);
-    PutI32(r, at + 4, items[i].child);
-    r[at + 8] = static_cast<std::uint8_t>(items[i].key.size());
-    std::memcpy(&r[at + 9], items[i].key.data(), items[i].key.size());
+    auto at = static_cast<std::size_t>(ItemOffset(static_cast<int>(i) + 1, ItemStride(k)));
+    PutI32(r, at + kItemRecord, items[i].record);
+    PutI32(r, at + kItemChild, items[i].child);
+    r[at + kItemKey] = static_cast<std::uint8_t>(items[i].key.size());
+    std::memcpy(&r[at + kItemKey + 1], items[i].key.data(), items[i].key.size());
   }
   return r;
 }

@@ -1,9 +1,8 @@
-// Reset of the conversion layer: the master record, the engine's shared flag and reporter, and the
-// two engine instances as before their page caches were set up.
+// Reset of the conversion layer: the engine's shared flag and reporter, and the two engine
+// instances as before their page caches were set up.
 #include "conversion/bankndb.h"
 #include "conversion/engine_report.h"
 #include "conversion/keyed_store.h"
-#include "conversion/masterrecord.h"
 #include "conversion/mitdb.h"
 #include "support/system_reset.h"
 
@@ -20,7 +19,6 @@ void ResetEngine(KeyedEngine& e) {
 }
 
 void ResetConversionState() {
-  MasterRecord.fill(0);
   LastOpOk = true;
   SetFileErrorReporter(nullptr);
   ResetEngine(MemberEngine);

@@ -1,9 +1,10 @@
-// Reset of the shared services: the run's globals, the dialogs' answers and procedures, the
-// catalogue and its insertion slots, the exit handler.
+// Reset of the shared services: the run's globals, the in-memory master record, the dialogs'
+// answers and procedures, the catalogue and its insertion slots, the exit handler.
 #include "shared/catalogue.h"
 #include "shared/dialogs.h"
 #include "shared/fatal.h"
 #include "shared/globals.h"
+#include "shared/masterfields.h"
 #include "support/system_reset.h"
 
 namespace kolva::test {
@@ -15,6 +16,7 @@ void ResetSharedState() {
   SetupSourceDir = "";
   ProgramDrive = "";
   RestoreFromSetup = false;
+  MasterRecord.fill(0);
   ExitKey = 0;
   AnswerYes = 0;
   HelpNumber = 0;

@@ -1,4 +1,7 @@
-// kolva-tool inspect archive: a sound archive is listed with status 0, each damage is named.
+// The archive's check and kolva-tool inspect archive, which prints what it finds: a sound archive
+// is listed with status 0, each damage is named.
+#include "payload/archive_check.h"
+
 #include <string>
 
 #include "payload/archive.h"
@@ -19,6 +22,28 @@ ArchiveBytes Sound() {
   a.AddUnnamed();
   a.Add("\\WKOLVAD\\Ratgeber f\xFCr Vereinsbuchf\xFChrung.pdf", {"%PDF"});
   return a;
+}
+
+std::string_view Bytes(const std::vector<std::uint8_t>& v) {
+  return {reinterpret_cast<const char*>(v.data()), v.size()};
+}
+
+TEST(CheckArchive, ListsEachEntryWithItsChunksBytesAndDataOffset) {
+  ArchiveBytes a = Sound();
+  a.data += "tail";
+  ArchiveCheck c = CheckArchive(Bytes(a.directory), a.data);
+  EXPECT_TRUE(c.faults.empty());
+  EXPECT_TRUE(c.directoryRead);
+  EXPECT_TRUE(c.dataSound);
+  ASSERT_EQ(c.entries.size(), 3u);
+  EXPECT_EQ(c.entries[0].name, "\\WKOLVAD\\TDB\\text.txt");
+  EXPECT_EQ(c.entries[0].chunks, 2);
+  EXPECT_EQ(c.entries[0].bytes, 16394);
+  EXPECT_EQ(c.entries[0].offset, 0);
+  EXPECT_EQ(c.entries[1].name, "");
+  EXPECT_EQ(c.entries[2].bytes, 4);
+  EXPECT_EQ(c.entries[2].offset, 2 + 16384 + 2 + 10);
+  EXPECT_EQ(c.dataUsed, static_cast<std::int64_t>(a.data.size() - 4));
 }
 
 TEST_F(InspectArchiveTest, ListsASoundArchive) {
@@ -73,10 +98,19 @@ TEST_F(InspectArchiveTest, NamesEachDamage) {
     c.damage(a);
     WriteArchive(a);
 
+    // The check finds the one fault in its file; the tool prints it as one line.
+    ArchiveCheck check = CheckArchive(Bytes(a.directory), a.data);
+    ASSERT_EQ(check.faults.size(), 1u);
+    const ArchiveFault& f = check.faults[0];
+    std::string line =
+        std::string(f.file == ArchiveFile::kDirectory ? kArchiveDirectoryFile : kArchiveDataFile) +
+        ": " + f.what;
+    EXPECT_NE(line.find(c.error), std::string::npos) << line;
+
     ProgramResult r = Inspect();
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }

@@ -1,8 +1,9 @@
-// kolva-tool inspect master and inspect catalogue: what they print, and which files they call
-// damaged.
+// kolva-tool inspect master and inspect catalogue (which prints what the catalogue's check finds):
+// what they print, and which files they call damaged.
 #include <string>
 
 #include "conversion/masterrecord.h"
+#include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
 #include "support/program_run.h"
 #include "support/shared_fixture.h"
@@ -60,6 +61,10 @@ TEST_F(InspectToolTest, ProductCatalogueIsSound) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("  U      1  numbers 2300..2300"), std::string::npos) << run.out;
+  CatalogueCheck check = CheckCatalogue(test::ReadHostFile(text));
+  EXPECT_TRUE(check.faults.empty());
+  EXPECT_EQ(check.categories[6].records, 1u);
+  EXPECT_EQ(check.categories[6].lowest, 2300);
 }
 
 TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
@@ -84,6 +89,13 @@ TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
         p + "0: missing E 9406, which the program asks for\n",
         p + "0: missing U 2300, which the program asks for\n"})
     EXPECT_NE(run.err.find(want), std::string::npos) << want << run.err;
+  // The tool prints what the check found, one line each.
+  CatalogueCheck check = CheckCatalogue(bytes);
+  for (const CatalogueFault& f : check.faults)
+    EXPECT_NE(run.err.find(p + std::to_string(f.offset) + ": " + f.what + "\n"), std::string::npos)
+        << f.what;
+  EXPECT_EQ(check.records, 8u);
+  EXPECT_EQ(check.categories[5].records, 2u);  // T 1 in its place and again after U
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // virtual clock, the grid's owner drawing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QTest>
 #include <QWheelEvent>
@@ -183,6 +189,64 @@ TEST_F(Layer, UpperCaseEditConvertsTypedLettersOfCodePage1252) {
   }});
   form.ShowModal();
   EXPECT_EQ(form.Edit1->Text(), "ÄßXY"_cp);
+}
+
+// However the text arrives (typed, pasted by key or from the context menu, dropped, from an input
+// method), an upper-case edit holds it in upper case.
+TEST_F(Layer, UpperCaseEditConvertsTextHoweverItArrives) {
+  const struct {
+    const char* how;
+    std::function<void(Edit&, const QString&)> put;
+  } arrivals[] = {
+      {"typed",
+       [](Edit& e, const QString& text) {
+         for (QChar c : text) {
+           QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+           QApplication::sendEvent(&e, &press);
+         }
+       }},
+      {"pasted with Ctrl+V",
+       [](Edit& e, const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"pasted from the context menu",
+       [](Edit& e, const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         std::unique_ptr<QMenu> menu(e.createStandardContextMenu());
+         QAction* paste = nullptr;
+         for (QAction* action : menu->actions())
+           if (action->text().remove(QChar('&')).startsWith(QStringLiteral("Paste")))
+             paste = action;
+         ASSERT_NE(paste, nullptr);
+         paste->trigger();
+       }},
+      {"dropped",
+       [](Edit& e, const QString& text) {
+         QMimeData data;
+         data.setText(text);
+         // The application hands a drop only to the widget the drag entered.
+         QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&e, &enter);
+         QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&e, &drop);
+       }},
+      {"from an input method",
+       [](Edit& e, const QString& text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(&e, &commit);
+       }},
+  };
+  for (const auto& a : arrivals) {
+    SCOPED_TRACE(a.how);
+    Tkeyfrm form;
+    form.Edit1->SetUpperCase(true);
+    form.show();
+    form.Edit1->setFocus();
+    a.put(*form.Edit1, QString::fromUtf8("dä1ß"));
+    EXPECT_EQ(form.Edit1->Text(), "DÄ1ß"_cp);
+  }
 }
 
 TEST_F(Layer, F1UnderKeyPreviewClicksTheDisabledHelpButton) {

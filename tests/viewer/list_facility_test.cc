@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "backup/listfacility.h"
 #include "conversion/masterrecord.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -15,6 +14,7 @@
 #include "shared/globals.h"
 #include "shared/utils.h"
 #include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {

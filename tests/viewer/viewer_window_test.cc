@@ -9,7 +9,6 @@
 #include <QWheelEvent>
 #include <string>
 
-#include "backup/listfacility.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/ui/colors.h"
@@ -21,6 +20,7 @@
 #include "shared/globals.h"
 #include "support/temp_drive_map.h"
 #include "viewer/btab.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {

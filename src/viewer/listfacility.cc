@@ -1,5 +1,5 @@
 // The list facility: list levels, their list files, the row operations and ShowList.
-#include "backup/listfacility.h"
+#include "viewer/listfacility.h"
 
 #include <algorithm>
 #include <cstdio>
