@@ -3,14 +3,14 @@
 
 DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                    libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
-                   xauth xvfb clang-format python3
+                   xauth xvfb clang-format python3 dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo demo-update asan-test bench clean format format-check \
-        check-layers
+.PHONY: all deps configure build test demo demo-update asan-test bench package clean format \
+        format-check check-layers
 
 all: build
 
@@ -44,6 +44,10 @@ demo-update: build
 
 bench: build
 	./scripts/bench.sh $(BUILD)
+
+# A Debian package of kolva-setup and kolva-tool in $(BUILD) (CPack).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	git ls-files '*.cc' '*.h' | xargs clang-format -i

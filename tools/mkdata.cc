@@ -47,7 +47,8 @@ constexpr char kHelp[] =
     "                            then the codes members carry that the list lacks (empty name);\n"
     "                            in-use flag 1 where a member carries the code\n"
     "  WKOLVAD/TDB/bic.txt       the bank list: M entries of 49 bytes (default N / 4, at least\n"
-    "                            20; at most 65534), one in 200 repeating an earlier code\n"
+    "                            20; at most 65534); the last of every 200 entries (of a list\n"
+    "                            of 10 to 199 entries: the last entry) repeats an earlier code\n"
     "\n"
     "Members: most have kind 3 at offset 61 and an empty name text at 272 (a conversion composes\n"
     "it); some surnames run to 25, 26 and more characters, a few are empty; three in four carry\n"
@@ -188,9 +189,10 @@ std::vector<BankEntry> MakeBankList(Random& rng, long count, int* duplicates) {
   const std::vector<std::string> towns = CpList(kTowns);
   const std::vector<std::string> kinds = {"Sparkasse", "Volksbank", "Raiffeisenbank", "Bank"};
   *duplicates = 0;
+  const long block = count < 200 ? count : 200;
   for (long i = 0; i < count; ++i) {
     BankEntry e;
-    if (i > 0 && (i + 1) % 200 == 0) {
+    if (count >= 10 && (i + 1) % block == 0) {
       e = list[rng.Below(static_cast<std::uint32_t>(list.size()))];
       e.name += " Filiale";
       ++*duplicates;
@@ -419,8 +421,8 @@ int Run(const std::vector<std::string>& args) {
   }
 
   std::printf(
-      "%s: data version \"%s\", %ld members, %ld bank list entries (%d repeated codes), %ld "
-      "bank records\n",
+      "%s: data version \"%s\", %ld members, %ld bank list entries (%d repeating an earlier "
+      "code), %ld bank records\n",
       o.outDir.c_str(), Cp1252ToUtf8(o.version).c_str(), o.members, o.banks, duplicates,
       bankRecords);
   return 0;

@@ -1,7 +1,8 @@
-// The baseline: a minimal Qt program that shows one empty dialog, says so on standard output and
-// quits.
+// The baseline: a minimal Qt program that shows one empty dialog (with MINIMAL_EDIT: a dialog with
+// one edit field), says so on standard output and quits.
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 
@@ -22,6 +23,10 @@ class Dialog : public QDialog {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Dialog dialog;
+#ifdef MINIMAL_EDIT
+  auto* edit = new QLineEdit(&dialog);
+  edit->setText("C");
+#endif
   dialog.show();
   return QApplication::exec();
 }

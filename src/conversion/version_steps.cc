@@ -119,13 +119,17 @@ bool MemberPass(Change change) {
   return visit.complete();
 }
 
+struct ConversionPlan {
+  bool current = false;  // V is "4.71": nothing to do
+  bool tooOld = false;   // V is older than "4.3"
+  bool step[6] = {};     // step[1..5]: the conversion steps that run
+};
+
 // Closes the master file; its result is not needed.
 void CloseMaster(File& master) {
   FileClose(master);
   ClearIoResult();
 }
-
-}  // namespace
 
 ConversionPlan PlanConversion(std::string_view version) {
   ConversionPlan plan;
@@ -192,6 +196,8 @@ bool ConversionStep5() {
     SetFieldText(MemberRecord, kMemberCopyTargetField, copied.view());
   });
 }
+
+}  // namespace
 
 void RunConversion(const ConversionHooks& hooks) {
   SetOpenMode(kReadWriteMode);

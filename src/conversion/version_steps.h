@@ -42,14 +42,6 @@ inline constexpr std::string_view kIncompleteMessage =
     "Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die Daten bleiben auf ihrer "
     "bisherigen Version; bitte wiederholen Sie die Installation."_cp;
 
-struct ConversionPlan {
-  bool current = false;  // V is "4.71": nothing to do
-  bool tooOld = false;   // V is older than "4.3"
-  bool step[6] = {};     // step[1..5]: the conversion steps that run
-};
-
-ConversionPlan PlanConversion(std::string_view version);
-
 struct ConversionHooks {
   // A plain message box with the text (code page 1252).
   std::function<void(std::string_view text)> showMessage;
@@ -64,13 +56,5 @@ struct ConversionHooks {
 // new version and the user is told (kIncompleteMessage), so that the next run converts again.
 // Bank file faults are reported at their location codes and the conversion goes on.
 void RunConversion(const ConversionHooks& hooks);
-
-// The steps on their own, for the tests. Each returns whether every member it visited was read and
-// written (step 1 and the member passes).
-bool ConversionStep1();
-bool ConversionStep2();
-bool ConversionStep3();
-void ConversionStep4();
-bool ConversionStep5();
 
 }  // namespace kolva

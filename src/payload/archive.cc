@@ -159,7 +159,8 @@ void Extraction::Run() {
     Call(hooks_.showStatus, status.view());
     Call(hooks_.pause, 10);
 
-    FileCreate(target_, entry.name, 1);
+    // Written over in place: a program file replaced by one of its own length keeps its blocks.
+    FileOverwrite(target_, entry.name, 1);
     IoStatus = IoResult();
     if (IoStatus == 0) {
       if (!CopyChunks(true)) return;

@@ -17,7 +17,9 @@ struct Utf8Literal {
   }
 };
 
-consteval int FromUnicode(char32_t u) {
+// constexpr, not consteval: clang 14 refuses a consteval call with an argument of the calling
+// consteval function. It is only called from Convert, so it still runs at compile time.
+constexpr int FromUnicode(char32_t u) {
   constexpr char32_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,

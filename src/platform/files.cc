@@ -72,6 +72,7 @@ void Reset(File& f) {
   f.fd = -1;
   f.canRead = f.canWrite = false;
   f.pos = f.size = 0;
+  f.cutAtClose = false;
 }
 
 // Record files (record length above 1) open for reading are mapped into memory, MAP_SHARED from
@@ -195,6 +196,26 @@ void NoteTransferred(const File& f, std::int64_t pos, std::int64_t n, bool writt
   if (written && pos <= m.reserved) m.reserved = std::max(m.reserved, pos + n);
 }
 
+// FileOverwrite's cut: the host file ends where the handle's content ends. 0 or the error's code.
+int CutOldTail(File& f) {
+  if (!f.cutAtClose) return 0;
+  f.cutAtClose = false;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) return ErrnoToIoCode(errno, IoContext::Write);
+  if (st.st_size <= f.size) return 0;
+  SizeChangesUnder(f.fd);
+  if (ftruncate(f.fd, f.size) != 0) return ErrnoToIoCode(errno, IoContext::Write);
+  return 0;
+}
+
+// Closes the descriptor of a handle that is taken for another file.
+void Release(File& f) {
+  CutOldTail(f);
+  ForgetMapping(f.fd);
+  close(f.fd);
+  Reset(f);
+}
+
 void Attach(File& f, int fd, const ResolvedPath& r, std::uint32_t recLen, bool rd, bool wr,
             std::int64_t size) {
   ForgetMapping(fd);
@@ -226,6 +247,7 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
 
 // Reads up to bytes of records at the handle's position: through the mapping when it holds them.
 std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
+  if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
   if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
     std::memcpy(p, base + f.pos, static_cast<std::size_t>(bytes));
     return bytes;
@@ -292,11 +314,7 @@ int GetOpenMode() {
 }
 
 void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
-  if (f.isOpen()) {
-    ForgetMapping(f.fd);
-    close(f.fd);
-    Reset(f);
-  }
+  if (f.isOpen()) Release(f);
   ResolvedPath r;
   if (int code = Prepare(FileOp::Open, path, r)) return Fail(code);
   if (!r.exists) return Fail(MissingCode(r));
@@ -328,12 +346,11 @@ void FileOpenForReading(File& f, std::string_view path, std::uint32_t recLen) {
   SetOpenMode(mode);
 }
 
-void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
-  if (f.isOpen()) {
-    ForgetMapping(f.fd);
-    close(f.fd);
-    Reset(f);
-  }
+namespace {
+
+// FileCreate, and FileOverwrite with inPlace: the old bytes stay on the host until the close.
+void Create(File& f, std::string_view path, std::uint32_t recLen, bool inPlace) {
+  if (f.isOpen()) Release(f);
   ResolvedPath r;
   if (int code = Prepare(FileOp::Create, path, r)) return Fail(code);
   if (!r.parentExists) return Fail(kIoPathNotFound);
@@ -354,16 +371,28 @@ void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
     close(fd);
     return Fail(code);
   }
-  if (st.st_size > 0) {
+  if (st.st_size > 0 && !inPlace) {
     SizeChangesUnder(fd);
     if (ftruncate(fd, 0) != 0) {
       int code = ErrnoToIoCode(errno, IoContext::Write);
       close(fd);
       return Fail(code);
     }
-    BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
   }
+  // The old bytes count as given back at once, whether or not the host still holds them.
+  if (st.st_size > 0) BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
   Attach(f, fd, r, recLen, true, true, 0);
+  f.cutAtClose = inPlace && st.st_size > 0;
+}
+
+}  // namespace
+
+void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
+  Create(f, path, recLen, false);
+}
+
+void FileOverwrite(File& f, std::string_view path, std::uint32_t recLen) {
+  Create(f, path, recLen, true);
 }
 
 void FileSeek(File& f, std::int64_t n) {
@@ -447,17 +476,20 @@ void FileTruncate(File& f) {
   }
   if (change < 0) BookSpace(f.drive, change);
   f.size = f.pos;
+  f.cutAtClose = false;  // the host file now ends where the handle's does
 }
 
 void FileClose(File& f) {
   if (!f.isOpen()) return Fail(kIoFileNotOpen);
   // A failing close still releases the descriptor: the program cannot retry it anyway.
   int fault = InjectedFault(FileOp::Close, f.path);
+  int cut = CutOldTail(f);
   ForgetMapping(f.fd);
   int rc = close(f.fd);
   int err = errno;
   Reset(f);
   if (fault) return Fail(fault);
+  if (cut) return Fail(cut);
   if (rc != 0) Fail(ErrnoToIoCode(err, IoContext::Write));
 }
 

@@ -39,10 +39,11 @@ struct File {
   std::uint32_t recLen = 0;  // record length in bytes (1 for a byte stream; 0 asked: 128)
   bool canRead = false;
   bool canWrite = false;
-  std::int64_t pos = 0;   // current position in bytes
-  std::int64_t size = 0;  // file size in bytes as this handle knows it
-  char drive = 0;         // drive letter 'C'..'Z' for free-space accounting
-  std::string path;       // Windows path as resolved (for fault patterns and reports)
+  std::int64_t pos = 0;     // current position in bytes
+  std::int64_t size = 0;    // file size in bytes as this handle knows it
+  bool cutAtClose = false;  // FileOverwrite: host bytes past size are old ones, cut at close
+  char drive = 0;           // drive letter 'C'..'Z' for free-space accounting
+  std::string path;         // Windows path as resolved (for fault patterns and reports)
 
   bool isOpen() const { return fd >= 0; }
 };
@@ -54,6 +55,16 @@ void FileOpen(File& f, std::string_view path, std::uint32_t recLen);
 void FileOpenForReading(File& f, std::string_view path, std::uint32_t recLen);
 // Rewrite: create the file, or truncate an existing one to 0 bytes; opened read and write.
 void FileCreate(File& f, std::string_view path, std::uint32_t recLen);
+// Rewrite for a file that is written whole and not read back while open (the archive's targets):
+// as FileCreate, with the same result codes, faults and free-space accounting, but an existing
+// file is not cut to 0 bytes at once. It is written over from its start and cut to the size this
+// handle has reached when the handle is closed (or opened anew), so a file replaced by content of
+// its own length never changes size on the host: the host neither frees nor allocates its blocks
+// again, and does not write the new content back at the close the way a file cut to 0 bytes is
+// (ext4). The handle itself never reads past its own size; until it is closed, another handle or
+// process sees the old bytes past the written ones, and a process killed before the close leaves
+// them there.
+void FileOverwrite(File& f, std::string_view path, std::uint32_t recLen);
 // Positions at record n. Past the end is no error; negative n gives 131 (negative seek).
 void FileSeek(File& f, std::int64_t n);
 // Reads one record at the current position and advances. A short or missing record gives 100;

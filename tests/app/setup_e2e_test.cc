@@ -125,56 +125,6 @@ TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
   EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
 }
 
-TEST_F(SetupRun, OlderDataReachTheConversionStep) {
-  // Data of 4.5 without the member file: the conversion window runs, the member file's four opens
-  // fail with 2 in each of its two passes, the data keep their version and the master record
-  // notes the last failure. A master file too short for one record reads as nothing at the probe:
-  // the record has no data version, so the "4.71" in its first 1200 bytes does not count, and the
-  // conversion's own read of the master record stops the program at location 2.
-  std::string failures;
-  for (int pass = 0; pass < 2; ++pass)
-    for (const char* location : {"50010", "50012", "50014", "50016"})
-      failures += std::string("Tinfofrm expect Label1 Fehler in der Datei: Mitglieder ") +
-                  location + ":   2\nTinfofrm key Enter\n";
-  struct Case {
-    std::string master;
-    std::string script;
-    int status;
-  } cases[] = {
-      {MasterRecordWithVersion("4.5"),
-       failures +
-           "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. "
-           "Die Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die "
-           "Installation.\n"
-           "message key Enter\n"
-           "message expect text Installation abgebrochen\n"
-           "message key Enter\n",
-       0},
-      {MasterRecordWithVersion("4.71").substr(0, 1200),
-       "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    2:100\nTinfofrm key Enter\n", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.master.size());
-    Sandbox s;
-    std::string mit = s.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat";
-    WriteHostFile(mit, c.master);
-    ScriptedRun r = s.Run("Tsetupfrm click k_ok\n" + c.script);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
-    EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
-    std::string after = ReadHostFile(mit);
-    if (c.status == 0) {
-      ASSERT_EQ(after.size(), 3024u);
-      EXPECT_EQ(after.substr(1123, 4), "\0034.5");
-      EXPECT_EQ(after[16], 1);                                           // kind: member file
-      EXPECT_EQ(after.substr(19, 2), std::string("\2\0", 2));            // code 2
-      EXPECT_EQ(after.substr(1617, 4), std::string("\x60\xC3\0\0", 4));  // location 50016
-    } else {
-      EXPECT_EQ(after, c.master);
-    }
-  }
-}
-
 TEST_F(SetupRun, ProposesTheDriveOfTheOneInstallationFound) {
   fs::create_directories(box.DriveRoot('D') + "/wkolvad");
   ScriptedRun r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");

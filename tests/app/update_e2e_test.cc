@@ -6,6 +6,7 @@
 #include <set>
 
 #include "setup_harness.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -180,18 +181,25 @@ TEST_F(UpdateRun, DataOlderThan43StayAsTheyAre) {
 
 TEST_F(UpdateRun, ShortMasterRecordStopsTheProgramAtItsRead) {
   MakeData("4.3");
-  std::string shortMaster = before["stamm.dat"].substr(0, 1000);
-  WriteHostFile(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", shortMaster);
-  ScriptedRun r = box.Run(
-      "Tsetupfrm click k_ok\n"
-      "Tinfofrm expect caption Dateifehler\n"
-      "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    2:100\n"
-      "Tinfofrm key Enter\n");
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_TRUE(r.AllStepsTaken());
-  EXPECT_EQ(Mit("stamm.dat"), shortMaster);
-  EXPECT_EQ(Mit("mitdat.dat"), before["mitdat.dat"]);
-  EXPECT_TRUE(r.Of("window", "Tendebildfrm").empty());
+  // A file too short for one record reads as nothing, even where its bytes hold the current data
+  // version at 1123: the record stays as it was and the conversion's own read stops the program.
+  std::string current = before["stamm.dat"];
+  current.replace(1123, 5, std::string("\x04") + "4.71");
+  for (const std::string& shortMaster :
+       {before["stamm.dat"].substr(0, 1000), current.substr(0, 1200)}) {
+    SCOPED_TRACE(shortMaster.size());
+    WriteHostFile(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", shortMaster);
+    ScriptedRun r = box.Run(
+        "Tsetupfrm click k_ok\n"
+        "Tinfofrm expect caption Dateifehler\n"
+        "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    2:100\n"
+        "Tinfofrm key Enter\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken());
+    EXPECT_EQ(Mit("stamm.dat"), shortMaster);
+    EXPECT_EQ(Mit("mitdat.dat"), before["mitdat.dat"]);
+    EXPECT_TRUE(r.Of("window", "Tendebildfrm").empty());
+  }
 }
 
 TEST_F(UpdateRun, BankFileFaultIsReportedAndStoredWithTheNewVersion) {

@@ -1,12 +1,10 @@
 // The bank file rebuilt from the bank list bic.txt.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "conversion/bank_rebuild.h"
 #include "conversion/bankndb.h"
@@ -14,6 +12,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "shared/globals.h"
+#include "support/held_lock.h"
 
 namespace kolva::test {
 namespace {
@@ -115,16 +114,15 @@ TEST_F(BankRebuild, ListIsReadWhenItCannotBeWritten) {
     SCOPED_TRACE(how);
     std::filesystem::remove(list);
     drives.Put('c', "WKOLVAD/TDB/bic.txt", BankListEntry("11111111", "Bank A"));
-    int lockFd = -1;
+    std::unique_ptr<HeldLock> lock;
     if (how[0] == 'r') {
       ASSERT_EQ(chmod(list.c_str(), 0444), 0);
     } else {
-      // A lock on a descriptor of its own counts as another program's.
-      lockFd = open(list.c_str(), O_RDONLY);
-      ASSERT_EQ(flock(lockFd, LOCK_SH), 0);
+      lock = std::make_unique<HeldLock>(list, LockKind::kShared);
+      ASSERT_TRUE(lock->held());
     }
     Rebuild();
-    if (lockFd >= 0) close(lockFd);
+    lock.reset();
     EXPECT_EQ(Banks(), (std::vector<Bank>{{"11111111", "Bank A"}}));
     EXPECT_EQ(IoStatus, 0);
     EXPECT_EQ(GetOpenMode(), 2);

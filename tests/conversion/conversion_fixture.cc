@@ -9,7 +9,6 @@
 #include "conversion/masterrecord.h"
 #include "conversion/version_steps.h"
 #include "platform/drives.h"
-#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
@@ -99,30 +98,12 @@ std::string MasterBytes(const std::string& version) {
 }
 
 void ConversionTest::SetUp() {
-  for (char drive : {'c', 'd'}) {
-    drives.Put(drive, "WKOLVAD/MIT/.keep", "");
-    drives.Put(drive, "WKOLVAD/TDB/.keep", "");
-    std::filesystem::remove(Host("WKOLVAD/MIT/.keep", drive));
-    std::filesystem::remove(Host("WKOLVAD/TDB/.keep", drive));
-  }
-  ClearFaults();
-  ClearIoResult();
+  for (char drive : {'c', 'd'})
+    for (const char* folder : {"WKOLVAD/MIT", "WKOLVAD/TDB"})
+      std::filesystem::create_directories(Host(folder, drive));
   SetOpenMode(0);  // as the extraction leaves it
   Reports().clear();
   SetFileErrorReporter(RecordReport);
-  MasterRecord.fill(0);
-  MemberRecord.fill(0);
-  BankRecord.fill(0);
-  MemberRecordNo = BankRecordNo = 0;
-  MemberFilesOpen = BankFilesOpen = false;
-  LastOpOk = true;
-  RunOk = false;
-  IoStatus = 0;
-}
-
-void ConversionTest::TearDown() {
-  SetFileErrorReporter(nullptr);
-  ClearFaults();
 }
 
 std::string ConversionTest::Host(const std::string& rel, char drive) const {

@@ -1,6 +1,7 @@
-// Test fixture of the conversion: a drive map whose drive C holds \WKOLVAD\MIT and \WKOLVAD\TDB
-// (current, at its root), the system's globals as at program start, a recording reporter for the
-// keyed record files, and builders of the product files the conversion reads.
+// Test fixture of the conversion: a drive map whose drives C and D hold \WKOLVAD\MIT and
+// \WKOLVAD\TDB (C current, at its root; open mode read-only, as the extraction leaves it), a
+// recording reporter for the keyed record files, and builders of the product files the conversion
+// reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,7 +66,6 @@ struct BankRecordView {
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Host path of rel below drive's root; files of \WKOLVAD\MIT by name.
   std::string Host(const std::string& rel, char drive = 'c') const;

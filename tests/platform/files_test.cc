@@ -286,6 +286,75 @@ TEST(Files, FreeSpaceAccountingGoesDownAndUp) {
   EXPECT_EQ(DiskFree(7), -1);  // G: is not there
 }
 
+TEST(Files, OverwriteEndsTheFileWhereItsNewContentEnds) {
+  struct Case {
+    const char* what;
+    std::size_t oldSize;
+    std::size_t newSize;
+  } cases[] = {
+      {"longer content", 100, 250},         {"content of the same length", 200, 200},
+      {"shorter content", 300, 120},        {"no content", 80, 0},
+      {"a file that was not there", 0, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDriveMap map("cd", "[d]\nfree = 1000\n");
+    if (c.oldSize > 0) map.Put('d', "t.bin", std::string(c.oldSize, 'o'));
+    const std::string content(c.newSize, 'n');
+    File f;
+    FileOverwrite(f, "D:\\t.bin", 1);
+    ASSERT_EQ(IoResult(), 0);
+    EXPECT_EQ(DiskFree(4), 1000 + static_cast<std::int64_t>(c.oldSize));  // given back at once
+    FileBlockWrite(f, content.data(), static_cast<std::int64_t>(content.size()));
+    EXPECT_EQ(FileSize(f), static_cast<std::int64_t>(c.newSize));
+    EXPECT_TRUE(FileEof(f));
+    // The handle reads its own content and nothing of the old bytes behind it.
+    FileSeek(f, 0);
+    std::string back(c.newSize + 10, 'x');
+    std::int64_t done = 0;
+    FileBlockRead(f, back.data(), static_cast<std::int64_t>(back.size()), &done);
+    EXPECT_EQ(back.substr(0, static_cast<std::size_t>(done)), content);
+    FileClose(f);
+    EXPECT_EQ(IoResult(), 0);
+    EXPECT_EQ(map.Get('d', "t.bin"), content);
+    EXPECT_EQ(DiskFree(4),
+              1000 + static_cast<std::int64_t>(c.oldSize) - static_cast<std::int64_t>(c.newSize));
+  }
+}
+
+TEST(Files, OverwriteIsCutWhenTheHandleIsTakenOrTruncated) {
+  TempDriveMap map("c");
+  File f;
+  map.Put('c', "a.bin", std::string(500, 'o'));
+  FileOverwrite(f, "C:\\a.bin", 1);
+  FileBlockWrite(f, "new", 3);
+  FileOpen(f, "C:\\b.bin", 1);  // not there: a's handle is closed all the same
+  EXPECT_EQ(IoResult(), 2);
+  EXPECT_EQ(map.Get('c', "a.bin"), "new");
+
+  map.Put('c', "a.bin", std::string(500, 'o'));
+  FileOverwrite(f, "C:\\a.bin", 1);
+  FileBlockWrite(f, "abcdef", 6);
+  FileSeek(f, 4);
+  FileTruncate(f);
+  EXPECT_EQ(map.Get('c', "a.bin"), "abcd");
+  FileBlockWrite(f, "XY", 2);
+  FileClose(f);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(map.Get('c', "a.bin"), "abcdXY");
+
+  // Records of a longer length, read back through the handle before the close.
+  map.Put('c', "r.dat", std::string(40, 'o'));
+  FileOverwrite(f, "C:\\r.dat", 8);
+  FileWrite(f, "12345678");
+  FileSeek(f, 1);
+  char rec[8] = {};
+  FileRead(f, rec);
+  EXPECT_EQ(IoResult(), 100);  // record 1 is past the end of the new content
+  FileClose(f);
+  EXPECT_EQ(map.Get('c', "r.dat"), "12345678");
+}
+
 TEST(Files, FoldersExistenceAndDeletion) {
   TempDriveMap map;
   MakeDir("C:\\WKOLVAD");

@@ -8,6 +8,7 @@
 #include "conversion/engine_report.h"
 #include "conversion/keyed_store.h"
 #include "conversion/masterrecord.h"
+#include "conversion/mitdb.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/faults.h"
@@ -45,6 +46,12 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
     SetFileErrorReporter(NoReport);
     BankEngine.EngineResult = 7;
     InitPageCache(BankEngine, 1);
+    drives.Put('c', "m.dat", std::string(507, 'x'));
+    OpenDataFile(MemberEngine, MemberDataFile, "C:\\m.dat", kMemberRecordSize, 0);
+    MemberRecord.fill(9);
+    BankRecord.fill(9);
+    MemberRecordNo = BankRecordNo = 3;
+    MemberFilesOpen = BankFilesOpen = true;
     RunOk = true;
     IoStatus = 32;
     SetupSourceDir = "D:\\SETUP\\";
@@ -72,6 +79,14 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   EXPECT_EQ(GetFileErrorReporter(), nullptr);
   EXPECT_EQ(BankEngine.EngineResult, 0);
   EXPECT_TRUE(BankEngine.cache.slots == nullptr);
+  EXPECT_FALSE(MemberDataFile.file.isOpen());
+  EXPECT_EQ(MemberDataFile.recordCount, 0);
+  EXPECT_EQ(MemberRecord[0], 0);
+  EXPECT_EQ(BankRecord[51], 0);
+  EXPECT_EQ(MemberRecordNo, 0);
+  EXPECT_EQ(BankRecordNo, 0);
+  EXPECT_FALSE(MemberFilesOpen);
+  EXPECT_FALSE(BankFilesOpen);
   EXPECT_FALSE(RunOk);
   EXPECT_EQ(IoStatus, 0);
   EXPECT_TRUE(SetupSourceDir.empty());

@@ -3,33 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "conversion/keyed_check.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
 
 namespace fs = std::filesystem;
-using kolva::test::ProgramResult;
-using kolva::test::RunTool;
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadHostFile(p.string());
 }
 
 class Mkdata : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kolva-mkdata-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Every file below root with its bytes.
   static std::map<std::string, std::string> Files(const fs::path& root) {
     std::map<std::string, std::string> files;
@@ -38,15 +28,16 @@ class Mkdata : public ::testing::Test {
     return files;
   }
 
-  fs::path dir;
+  TempDir temp{"kolva-mkdata"};
+  fs::path dir{temp.path()};
 };
 
 TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
   ProgramResult r = RunTool({"mkdata", (dir / "c").string(), "--version", "4.3", "--members", "700",
                              "--banks", "400", "--seed", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("data version \"4.3\", 700 members, 400 bank list entries (2 repeated "
-                       "codes)"),
+  EXPECT_NE(r.out.find("data version \"4.3\", 700 members, 400 bank list entries (2 "
+                       "repeating an earlier code)"),
             std::string::npos)
       << r.out;
   const fs::path mit = dir / "c" / "WKOLVAD" / "MIT";
@@ -146,7 +137,7 @@ TEST_F(Mkdata, BadArguments) {
     EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
-  std::ofstream(dir / "file") << "x";
+  WriteHostFile((dir / "file").string(), "x");
   ProgramResult r =
       RunTool({"mkdata", (dir / "file").string(), "--version", "4.3", "--members", "1"});
   EXPECT_EQ(r.status, 1);
