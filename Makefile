@@ -9,7 +9,8 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo demo-update asan-test bench package clean format format-check check-layers
+.PHONY: all deps configure build test demo demo-update asan-test bench package clean format \
+        format-check check-layers
 
 all: build
 

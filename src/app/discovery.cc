@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/names.h"

@@ -19,6 +19,7 @@
 #include "shared/fatal.h"
 #include "shared/globals.h"
 #include "shared/utils.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {
@@ -26,8 +27,6 @@ namespace {
 constexpr int kListFileCount = 100;
 
 }  // namespace
-
-void NoOpProcedure() {}
 
 void StartProgramFrame(void (*exitHandler)()) {
   SetExitHandler(exitHandler);
@@ -50,12 +49,20 @@ void StartProgramFrame(void (*exitHandler)()) {
     return;
   }
 
-  // The shared settings of the message, dialog and list units; LabelInsert is left as it is.
+  // The shared settings of the message, dialog, list and viewer units; LabelInsert is left as it
+  // is.
   ErrorInsert = "";
   QuestionInsert = "";
   HelpInsert = "";
   InfoInsert = "";
   HelpNumber = 0;
+  ExportHook = NoOpProcedure;
+  CorrespondenceExport = true;
+  MailHook = NoOpProcedure;
+  RowChosen = false;
+  ListLevel = 0;
+  ExtraButtonMode = false;
+  ExtraButtonCaption = "";
   ReportMissingTexts = true;
 
   if (DiskFree(0) < kRequiredFreeBytes) {
@@ -76,9 +83,9 @@ void RemoveScratchText() {
 
 void EndProgram(std::string_view title) {
   ShortText<80> caption = title;
-  // No list level is open in the setup, so there is no list file to close here.
-  IoStatus = 0;
-  for (int n = 1; n <= kListFileCount; ++n) {
+  FileClose(ListFile);
+  IoStatus = IoResult();
+  for (int n = 1; n <= kListLevelMax; ++n) {
     std::string name = std::string(kProductFolder) + "\\bbb" + std::string(NumberText(n, 0).view());
     if (FileExists(name)) EraseFile(name);
     ClearIoResult();

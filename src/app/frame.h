@@ -11,9 +11,6 @@ inline constexpr std::int64_t kBytesPerMegabyte = 1'000'000;
 inline constexpr std::int32_t kRequiredMegabytes = 20;
 inline constexpr std::int64_t kRequiredFreeBytes = kRequiredMegabytes * kBytesPerMegabyte;
 
-// The procedure that does nothing: the exit handler and the default of the shared procedure slots.
-void NoOpProcedure();
-
 // Registers exitHandler (SetExitHandler), checks that \WKOLVAD exists on the current drive
 // (ProgramDrive), loads the message catalogue from \WKOLVAD\TDB, resets the shared settings and
 // checks that kRequiredFreeBytes are free. RunOk true when all passed; otherwise false with the

@@ -2,13 +2,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/frame.h"
 #include "app/setupunit.h"
+#include "backup/datensicher.h"
+#include "backup/restore.h"
 #include "conversion/engine_report.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "shared/dialogwindows.h"
+#include "shared/fatal.h"
+#include "viewer/btab.h"
 
 int main(int argc, char** argv) {
   kolva::ui::StartApplication(argc, argv);
@@ -19,6 +24,9 @@ int main(int argc, char** argv) {
     kolva::ExitProgram(2);
   }
   kolva::InstallDialogWindows();
+  kolva::InstallListWindows();
+  kolva::InstallBackupWindows();
+  kolva::SetRestoreCursorProcs(kolva::ShowWaitCursor, kolva::ShowNormalCursor);
   kolva::InstallFileErrorReporter();
 
   kolva::SetupUnitInitialization();

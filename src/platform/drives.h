@@ -79,8 +79,8 @@ std::int64_t DiskFree(int drive);
 
 // SetErrorMode of the original platform: critical errors never show a box here; kept so the call
 // sites read as the system does. Returns the previous mode.
-unsigned SetErrorMode(unsigned mode);
 inline constexpr unsigned kSemFailCriticalErrors = 0x0001;
 inline constexpr unsigned kSemNoOpenFileErrorBox = 0x8000;
+unsigned SetErrorMode(unsigned mode);
 
 }  // namespace kolva

@@ -8,5 +8,8 @@ std::int32_t IoStatus = 0;
 ShortText<255> SetupSourceDir;
 ShortText<2> ProgramDrive;
 bool RestoreFromSetup = false;
+ShortText<164> WindowTitle;
+
+void NoOpProcedure() {}
 
 }  // namespace kolva

@@ -32,4 +32,10 @@ extern ShortText<2> ProgramDrive;
 // Set by the installation run before it opens the restore window, cleared by the frame start.
 extern bool RestoreFromSetup;
 
+// Caption of the restore window and of the table viewer opened from it.
+extern ShortText<164> WindowTitle;
+
+// The procedure that does nothing: the exit handler and the default of the shared procedure slots.
+void NoOpProcedure();
+
 }  // namespace kolva

@@ -20,8 +20,12 @@ namespace fs = std::filesystem;
 
 const char* const kNotEnoughSpace =
     "Auf dem Laufwerk ist nicht genügend Speicherplatz frei. KOLVA benötigt mind. 20 MB";
-const char* const kRestoreMissing =
-    "Die Rücksicherung der Daten ist in dieser Version noch nicht verfügbar.";
+// A first installation: the seed set restored from C, then the closing information.
+const std::string kSeedRestoredAndClosing =
+    "Tinfofrm expect Label1 Die Sicherung 0 von Laufwerk C wurde erfolgreich zurückgespielt.\n"
+    "Tinfofrm key Enter\n"
+    "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
+    "Tinfofrm key Enter\n";
 
 // A master record of 3024 bytes with the data version at 1123.
 std::string MasterRecordWithVersion(const std::string& version) {
@@ -71,19 +75,9 @@ TEST_F(SetupRun, RefusesToStartBesideTheProductOrItsTools) {
   }
 }
 
-TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
-  // The seed backup set travels on the medium beside the archive.
-  WriteHostFile(box.Medium() + "/MIT00000.W01", "seed header");
-  WriteHostFile(box.Medium() + "/MIT00000.001", std::string(5000, 'x'));
-  ScriptedRun r = box.Run(
-      "Tsetupfrm expect Edit1 C\n"
-      "Tsetupfrm click k_ok\n"
-      "message expect text " +
-      std::string(kRestoreMissing) +
-      "\n"
-      "message key Enter\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n");
+TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndRestoresTheSeedSet) {
+  ScriptedRun r =
+      box.Run("Tsetupfrm expect Edit1 C\nTsetupfrm click k_ok\n" + kSeedRestoredAndClosing);
   ASSERT_TRUE(Ran(r)) << r.err;
   std::string c = box.DriveRoot('C');
   for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})
@@ -96,10 +90,20 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndStopsAtTheRestore) {
             ReadHostFile(SourcePath("media/programs/KOLVA.EXE")));
   for (const char* doc : kDocuments)
     EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/" + doc), ReadHostFile(box.Medium() + "/" + doc)) << doc;
-  EXPECT_EQ(ReadHostFile(c + "/WSICH-KOLVAD/MIT00000.W01"), "seed header");
-  EXPECT_EQ(ReadHostFile(c + "/WSICH-KOLVAD/MIT00000.001"), std::string(5000, 'x'));
+  // The seed set travels on the medium beside the archive and is copied to C.
+  for (const char* seed : {"MIT00000.W01", "MIT00000.001"})
+    EXPECT_EQ(ReadHostFile(c + "/WSICH-KOLVAD/" + seed), ReadHostFile(box.Medium() + "/" + seed));
   EXPECT_EQ(ControlText(r.LastControl("Tsetupfrm", "Label5")),
             "Sie finden die Programme im Ordner \\WKOLVAD auf Laufwerk C");
+  // Without master data the restore window ran its job once, on drive C, and closed itself; the
+  // data came back (the restore itself: restore_e2e_test.cc).
+  EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/MIT/STAMM.DAT").size(), 3024u);
+  EXPECT_TRUE(r.Messages().empty());
+  auto restore = r.Of("closed", "Tdatensicherfrm");
+  ASSERT_EQ(restore.size(), 1u);
+  EXPECT_EQ(restore[0]["caption"].toString().toStdString(), "Daten zurückspielen");
+  EXPECT_EQ(ControlText(r.LastControl("Tdatensicherfrm", "Label1")),
+            "Die Daten werden zurückgespielt. Bitte warten ...");
   // The run ends with the closing screen.
   auto screens = r.Of("window", "Tendebildfrm");
   ASSERT_EQ(screens.size(), 1u);
@@ -161,12 +165,13 @@ TEST_F(SetupRun, DriveLetterInput) {
   ScriptedRun r = box.Run(
       "Tsetupfrm type Edit1 de\n"
       "Tsetupfrm expect Edit1 DE\n"
-      "Tsetupfrm click k_ok\n"
-      "message key Enter\n"
-      "message key Enter\n");
+      "Tsetupfrm click k_ok\n" +
+      kSeedRestoredAndClosing);
   ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_TRUE(fs::exists(d + "/WKOLVAD/TDB/text.txt"));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
+  // The seed set lies on C whatever the target drive; its data are restored onto D.
+  EXPECT_EQ(ReadHostFile(d + "/WKOLVAD/MIT/STAMM.DAT").size(), 3024u);
 
   // A digit, and a letter without a drive: the window stays for a new entry.
   Sandbox other;
@@ -246,20 +251,28 @@ TEST_F(SetupRun, LockedProgramFileStopsTheExtraction) {
 
 TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
   box.PlaceMediumAt(std::string(40, 'A') + "/" + std::string(40, 'B'));
-  ScriptedRun r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n");
+  // The seed set is skipped too: the restore finds no set on C, and the user cancels.
+  ScriptedRun r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "Tinfofrm expect Label1 Auf Laufwerk C: wurde keine Datensicherung gefunden.\n"
+      "Tinfofrm click button_esc\n"
+      "Tinfofrm expect Label1 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.\n"
+      "Tinfofrm key Enter\n"
+      "message key Enter\n");
   ASSERT_TRUE(Ran(r)) << r.err;
   std::string c = box.DriveRoot('C');
   EXPECT_TRUE(fs::exists(c + "/WKOLVAD/KOLVA.EXE"));
   EXPECT_FALSE(fs::exists(c + "/WKOLVAD/KOLVA-Handbuch.pdf"));
-  EXPECT_EQ(r.Messages().back(), "Installation abgebrochen");
+  EXPECT_FALSE(fs::exists(c + "/WSICH-KOLVAD/MIT00000.001"));
+  EXPECT_EQ(r.Messages(), std::vector<std::string>{"Installation abgebrochen"});
 }
 
 TEST_F(SetupRun, SetupFromADriveRoot) {
   box.PlaceMediumAt("");
-  ScriptedRun r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n");
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + kSeedRestoredAndClosing);
   ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_TRUE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/KOLVA-Handbuch.pdf"));
-  EXPECT_EQ(r.Messages().front(), kRestoreMissing);
+  EXPECT_TRUE(fs::exists(box.DriveRoot('C') + "/WSICH-KOLVAD/MIT00000.001"));
 }
 
 TEST_F(SetupRun, OrderlyEndDeletesListFilesAndTheScratchFile) {

@@ -193,16 +193,19 @@ int StringGrid::MaxTopRow() const {
 }
 
 void StringGrid::SetTopRow(int row) {
-  topRow_ = std::clamp(row, std::min(fixedRows_, rows_ - 1), std::max(MaxTopRow(), fixedRows_));
-  topRow_ = std::min(topRow_, rows_ - 1);
+  topRow_ = std::clamp(row, std::min(fixedRows_, rows_ - 1), rows_ - 1);
   UpdateScrollBars();
   viewport()->update();
 }
 
 void StringGrid::SetCurrent(int col, int row) {
+  SelectCell(col, row);
+  ScrollIntoView();
+}
+
+void StringGrid::SelectCell(int col, int row) {
   col_ = std::clamp(col, 0, cols_ - 1);
   row_ = std::clamp(row, std::min(fixedRows_, rows_ - 1), rows_ - 1);
-  ScrollIntoView();
   viewport()->update();
 }
 
@@ -345,7 +348,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
       SetCurrent(col_, row_ - page);
       break;
     case Qt::Key_PageDown:
-      SetTopRow(topRow_ + page);
+      SetTopRow(std::min(topRow_ + page, std::max(MaxTopRow(), topRow_)));
       SetCurrent(col_, row_ + page);
       break;
     case Qt::Key_Home:

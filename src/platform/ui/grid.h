@@ -94,7 +94,11 @@ class StringGrid : public QAbstractScrollArea, public Control {
   // Makes the cell current and scrolls it into view.
   void SetCurrent(int col, int row);
   void SetCurrentRow(int row) { SetCurrent(col_, row); }
+  // Makes the cell current without scrolling, as a program sets the selection.
+  void SelectCell(int col, int row);
   int TopRow() const { return topRow_; }
+  // Any row below the fixed row can be made the top row, even one that leaves room below the last
+  // row; the user's scrolling stops where the last row is at the bottom.
   void SetTopRow(int row);
   // Rows below the fixed row that fit whole from TopRow.
   int VisibleRowCount() const;

@@ -1,0 +1,186 @@
+// RestoreBackup: the counter file, the set chooser, the checks of the chosen set, the decoding of
+// its blocks into the data files, and the report.
+#include "backup/restore.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "backup/backupdrive.h"
+#include "backup/backupset.h"
+#include "backup/progress.h"
+#include "backup/setblock.h"
+#include "backup/setchooser.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "shared/catalogue.h"
+#include "shared/dialogs.h"
+#include "shared/globals.h"
+#include "shared/utils.h"
+
+namespace kolva {
+namespace {
+
+constexpr std::uint16_t kCounterMissingInfo = 9407;
+constexpr std::uint16_t kCancelledInfo = 9408;
+constexpr std::uint16_t kFailedInfo = 9409;
+constexpr std::uint16_t kRestoredInfo = 9415;
+constexpr std::uint8_t kCancelled = 27;
+constexpr int kOpenReadOnly = 0;
+constexpr int kOpenReadWrite = 2;
+
+enum class Outcome { kRestored, kCancelled, kFailed };
+
+Procedure showWaitCursor = NoOpProcedure;
+Procedure showNormalCursor = NoOpProcedure;
+
+// One block as read, and one record as rebuilt: never larger than a block.
+std::uint8_t blockBuffer[kBlockSize];
+std::uint8_t recordBuffer[kBlockSize];
+
+// The file being restored; closed between files.
+File target;
+
+// Step 2: false when the user cancelled at I 9407.
+bool CounterFileReady() {
+  File counter;
+  FileOpen(counter, kBackupCounterFile, kCounterRecordSize);
+  bool readable = IoResult() == kIoOk;
+  if (readable) {
+    std::uint8_t record[kCounterRecordSize];
+    FileRead(counter, record);
+    readable = IoResult() == kIoOk;
+    FileClose(counter);
+    ClearIoResult();
+  }
+  if (readable) return true;
+  if (!RestoreFromSetup) {
+    InfoInsert = std::string_view(&BackupDrive, 1);
+    ShowInfo(kCounterMissingInfo, 0, true);
+    if (ExitKey == kCancelled) return false;
+  }
+  const std::uint8_t zeros[kCounterRecordSize] = {};
+  FileCreate(counter, kBackupCounterFile, kCounterRecordSize);
+  FileWrite(counter, zeros);
+  FileClose(counter);
+  ClearIoResult();
+  return true;
+}
+
+// The chosen set's header and data file can be restored without writing outside the data folder
+// or decoding a block that is not there.
+bool SetIsRestorable() {
+  const SetHeader& header = ChosenSetHeader;
+  if (header.fileCount > kMaxSetFiles) return false;
+  std::int64_t blocks = 0;
+  for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
+    const SetEntry& entry = header.entries[i];
+    std::string_view name;
+    if (entry.rawPathLength > kStoredPathMax || !DataFileNameOf(entry.storedPath.view(), name))
+      return false;
+    // A record is rebuilt in recordBuffer, and at least the 3 bytes every record stores.
+    if (entry.blockCount > 0 &&
+        (entry.recordSize < kMinStoredLength || entry.recordSize > kMaxSetRecordSize))
+      return false;
+    blocks += entry.blockCount;
+  }
+  std::int64_t present = FileSize(SetDataFile);
+  return IoResult() == kIoOk && present >= blocks;
+}
+
+// Every count and length of the block in blockBuffer lies inside it, so that no record of a
+// damaged block is written.
+bool BlockIsSound(std::size_t recordSize) {
+  BlockDecoder decoder(blockBuffer, recordSize);
+  std::span<const std::uint8_t> stored;
+  while (decoder.NextStored(stored)) {
+  }
+  return decoder.Fault() == BlockFault::kNone;
+}
+
+// Step 5 for one entry: false on any failure (the target may be left open).
+bool RestoreFile(const SetEntry& entry) {
+  FileCreate(target, entry.storedPath.view(), entry.recordSize);
+  if (IoResult() != kIoOk) return false;
+  for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
+    // A block that is not there whole holds nothing to decode.
+    FileRead(SetDataFile, blockBuffer);
+    if (IoResult() != kIoOk) return false;
+    if (!BlockIsSound(entry.recordSize)) return false;
+    BlockDecoder decoder(blockBuffer, entry.recordSize);
+    while (decoder.Next(recordBuffer)) {
+      FileWrite(target, recordBuffer);
+      if (IoResult() != kIoOk) return false;
+      ProgressStep(false);
+    }
+  }
+  FileClose(target);
+  return IoResult() == kIoOk;
+}
+
+Outcome RestoreChosenSet() {
+  showWaitCursor();
+  ProgressDivisor = ChosenSetHeader.progressDivisor;
+  if (!SetIsRestorable()) return Outcome::kFailed;
+  for (std::size_t i = 0; i < ChosenSetHeader.UsedEntries(); ++i)
+    if (!RestoreFile(ChosenSetHeader.entries[i])) return Outcome::kFailed;
+  FileClose(SetDataFile);
+  ClearIoResult();
+  return Outcome::kRestored;
+}
+
+Outcome Restore() {
+  if (!CounterFileReady()) return Outcome::kCancelled;
+  ChooseBackupSet();
+  if (ExitKey == kCancelled) return Outcome::kCancelled;
+  return RestoreChosenSet();
+}
+
+// The files of a failed restore are closed and the master record file deleted before the message,
+// so that no half-restored data outlive the run whatever happens while it is shown.
+void DiscardFailedRestore() {
+  if (target.isOpen()) FileClose(target);
+  if (SetDataFile.isOpen()) FileClose(SetDataFile);
+  ClearIoResult();
+  std::string master(kDataFolder);
+  master += kMasterFileName;
+  EraseFile(master);
+  ClearIoResult();
+}
+
+}  // namespace
+
+void SetRestoreCursorProcs(Procedure showWait, Procedure showNormal) {
+  showWaitCursor = showWait ? showWait : NoOpProcedure;
+  showNormalCursor = showNormal ? showNormal : NoOpProcedure;
+}
+
+void RestoreBackup() {
+  SetOpenMode(kOpenReadOnly);
+  ProgressDivisor = 0;
+  ProgressCounter = 0;
+  RunOk = false;
+  ClearIoResult();
+
+  Outcome outcome = Restore();
+  RunOk = outcome == Outcome::kRestored;
+
+  showNormalCursor();
+  switch (outcome) {
+    case Outcome::kRestored:
+      ProgressStep(true);
+      InfoInsert = NumberText(ChosenSetNumber, 0).str() + " von Laufwerk " + BackupDrive;
+      ShowInfo(kRestoredInfo, 0, false);
+      break;
+    case Outcome::kCancelled:
+      ShowInfo(kCancelledInfo, 0, false);
+      break;
+    case Outcome::kFailed:
+      DiscardFailedRestore();
+      ShowInfo(kFailedInfo, kRestoreFailedHelp, false);
+      break;
+  }
+  SetOpenMode(kOpenReadWrite);
+}
+
+}  // namespace kolva

@@ -1,0 +1,75 @@
+// Encoding rules of records in blocks, and the decoder that trusts no count or length.
+#include "backup/setblock.h"
+
+#include <cstring>
+
+namespace kolva {
+
+std::uint16_t StoredLength(const std::uint8_t* record, std::size_t recordSize, bool keyedHeader) {
+  if (keyedHeader) return static_cast<std::uint16_t>(kKeyedHeaderLength);
+  std::size_t n = recordSize;
+  while (n > kMinStoredLength && record[n - 1] == 0) --n;
+  return static_cast<std::uint16_t>(n);
+}
+
+bool RecordFits(std::size_t used, std::size_t recordSize) {
+  return used <= kBlockSize && kBlockSize - used >= recordSize + kAppendReserve;
+}
+
+std::uint16_t GetBlockU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+BlockDecoder::BlockDecoder(const std::uint8_t* block, std::size_t recordSize)
+    : block_(block), recordSize_(recordSize), count_(GetBlockU16(block)) {
+  if (count_ > 0 && recordSize_ > kMaxSetRecordSize) fault_ = BlockFault::kRecordSizeTooLarge;
+}
+
+bool BlockDecoder::NextStored(std::span<const std::uint8_t>& stored) {
+  if (fault_ != BlockFault::kNone || given_ == count_) return false;
+  if (offset_ + kStoredLengthSize > kBlockSize) {
+    fault_ = BlockFault::kCountPastBlock;
+    return false;
+  }
+  std::uint16_t n = GetBlockU16(block_ + offset_);
+  if (offset_ + kStoredLengthSize + n > kBlockSize) {
+    fault_ = BlockFault::kLengthPastBlock;
+    faultyLength_ = n;
+    return false;
+  }
+  if (n > recordSize_) {
+    fault_ = BlockFault::kLengthAboveRecordSize;
+    faultyLength_ = n;
+    return false;
+  }
+  stored = std::span<const std::uint8_t>(block_ + offset_ + kStoredLengthSize, n);
+  offset_ += kStoredLengthSize + n;
+  ++given_;
+  return true;
+}
+
+bool BlockDecoder::Next(std::uint8_t* out) {
+  std::span<const std::uint8_t> stored;
+  if (!NextStored(stored)) return false;
+  std::memcpy(out, stored.data(), stored.size());
+  std::memset(out + stored.size(), 0, recordSize_ - stored.size());
+  return true;
+}
+
+const char* DescribeBlockFault(BlockFault fault) {
+  switch (fault) {
+    case BlockFault::kNone:
+      return "sound";
+    case BlockFault::kRecordSizeTooLarge:
+      return "the block holds records of a record size that no block can hold";
+    case BlockFault::kCountPastBlock:
+      return "the record count runs past the block's end";
+    case BlockFault::kLengthPastBlock:
+      return "a stored length runs past the block's end";
+    case BlockFault::kLengthAboveRecordSize:
+      return "a stored length above the record size";
+  }
+  return "";
+}
+
+}  // namespace kolva

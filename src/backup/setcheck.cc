@@ -1,0 +1,206 @@
+// CheckSet: the header file's entries, then every block of the data file in entry order.
+#include "backup/setcheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+
+#include "backup/setblock.h"
+#include "backup/setwriter.h"
+#include "platform/cp1252.h"
+#include "platform/names.h"
+
+namespace kolva {
+namespace {
+
+std::string Num(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+// A stored text as a fault line shows it: UTF-8, control characters as \xNN.
+std::string Shown(std::string_view cp1252) {
+  std::string out;
+  for (char c : cp1252) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += Cp1252ToUtf8(std::string_view(&c, 1));
+    }
+  }
+  return out;
+}
+
+class Checker {
+ public:
+  Checker(std::string_view headerFile, std::string_view dataFile, SetCheck& out)
+      : header_(headerFile), data_(dataFile), out_(out) {}
+
+  void Run() {
+    if (!CheckHeader()) return;
+    CheckBlockCounts();
+    CheckBlocks();
+    CheckProgressDivisor();
+  }
+
+ private:
+  void HeaderFault(std::string what) {
+    out_.faults.push_back({SetFault::File::kHeader, std::move(what)});
+  }
+  void DataFault(std::string what) {
+    out_.faults.push_back({SetFault::File::kData, std::move(what)});
+    dataFaults_ = true;
+  }
+
+  // False when the header is too short to be read at all.
+  bool CheckHeader() {
+    if (header_.size() != kSetHeaderSize)
+      HeaderFault("size " + Num(header_.size()) + " bytes, not " + Num(kSetHeaderSize));
+    if (header_.size() < kSetHeaderSize) return false;
+    DecodeSetHeader(reinterpret_cast<const std::uint8_t*>(header_.data()), out_.header);
+    const SetHeader& h = out_.header;
+    if (h.fileCount > kMaxSetFiles)
+      HeaderFault("file count " + Num(h.fileCount) + " above " + Num(kMaxSetFiles));
+    std::map<std::string, std::size_t> seen;
+    names_.assign(h.UsedEntries(), "?");
+    usable_.assign(h.UsedEntries(), true);
+    for (std::size_t i = 0; i < h.UsedEntries(); ++i) {
+      const SetEntry& e = h.entries[i];
+      std::string label = "entry " + Num(i + 1) + ": ";
+      if (e.rawPathLength > kStoredPathMax)
+        HeaderFault(label + "path length " + Num(e.rawPathLength) + " above " +
+                    Num(kStoredPathMax));
+      std::string path = Shown(e.storedPath.view());
+      std::string_view name;
+      if (!DataFileNameOf(e.storedPath.view(), name)) {
+        HeaderFault(label + "stored path \"" + path + "\" names no file of \\WKOLVAD\\MIT\\");
+      } else {
+        names_[i] = Shown(name);
+        auto [it, fresh] = seen.emplace(NameKey(name), i);
+        if (!fresh)
+          HeaderFault(label + "stored path \"" + path + "\" repeats entry " + Num(it->second + 1));
+      }
+      if (e.headerRecord > 1)
+        HeaderFault(label + "header flag " + Num(e.headerRecord) + " is neither 0 nor 1");
+      if (e.blockCount == 0) continue;
+      std::size_t least = e.headerRecord == 1 ? kKeyedHeaderLength : kMinStoredLength;
+      if (e.recordSize > kMaxSetRecordSize) {
+        HeaderFault(label + "record size " + Num(e.recordSize) + " above " +
+                    Num(kMaxSetRecordSize) + ": no block holds such a record");
+        usable_[i] = false;
+      } else if (e.recordSize < least) {
+        HeaderFault(label + "record size " + Num(e.recordSize) + " below " + Num(least));
+        usable_[i] = false;
+      }
+    }
+    return true;
+  }
+
+  void CheckBlockCounts() {
+    if (data_.size() % kBlockSize != 0)
+      DataFault("size " + Num(data_.size()) + " bytes is not a whole number of " + Num(kBlockSize) +
+                "-byte blocks");
+    std::uint64_t named = 0;
+    for (std::size_t i = 0; i < out_.header.UsedEntries(); ++i)
+      named += out_.header.entries[i].blockCount;
+    if (named != data_.size() / kBlockSize)
+      DataFault("holds " + Num(data_.size() / kBlockSize) + " blocks, the header names " +
+                Num(named));
+  }
+
+  void CheckBlocks() {
+    const SetHeader& h = out_.header;
+    out_.records.assign(h.UsedEntries(), 0);
+    const std::size_t blocksInFile = data_.size() / kBlockSize;
+    std::size_t block = 0;
+    for (std::size_t i = 0; i < h.UsedEntries(); ++i) {
+      const SetEntry& e = h.entries[i];
+      std::uint64_t record = 0;  // records of this file so far
+      for (std::size_t b = 0; b < e.blockCount; ++b, ++block) {
+        if (block >= blocksInFile) return;
+        if (!usable_[i]) continue;
+        bool last = b + 1 == e.blockCount;
+        CheckBlock(i, block, last, record);
+      }
+      out_.records[i] = record;
+    }
+  }
+
+  void CheckBlock(std::size_t i, std::size_t block, bool lastOfFile, std::uint64_t& record) {
+    const SetEntry& e = out_.header.entries[i];
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data_.data()) + block * kBlockSize;
+    auto where = [&](std::size_t offset) {
+      return "block " + Num(block + 1) + " (entry " + Num(i + 1) + " " + names_[i] + "), offset " +
+             Num(offset) + ": ";
+    };
+    BlockDecoder d(bytes, e.recordSize);
+    if (d.RecordCount() == 0) {
+      DataFault(where(0) + "holds no record");
+      return;
+    }
+    std::span<const std::uint8_t> stored;
+    std::size_t start = d.Offset();
+    // The first fault of a block is named; what follows it is not looked at.
+    while (d.NextStored(stored)) {
+      ++record;
+      std::string what = where(start) + "record " + Num(record) + " ";
+      std::size_t n = stored.size();
+      if (!RecordFits(start, e.recordSize))
+        return DataFault(what + "starts with " + Num(kBlockSize - start) +
+                         " bytes free, fewer than " + Num(e.recordSize + kAppendReserve));
+      if (e.headerRecord == 1 && record == 1) {
+        if (n != kKeyedHeaderLength)
+          return DataFault(what + "stores " + Num(n) + " bytes; a keyed file's header stores " +
+                           Num(kKeyedHeaderLength));
+      } else if (n < kMinStoredLength) {
+        return DataFault(what + "stores " + Num(n) + " bytes, fewer than " + Num(kMinStoredLength));
+      } else if (n > kMinStoredLength && stored[n - 1] == 0) {
+        return DataFault(what + "keeps trailing zero bytes");
+      }
+      start = d.Offset();
+    }
+    if (d.Fault() != BlockFault::kNone) {
+      std::string what = where(d.Offset()) + "record " + Num(record + 1) + " of " +
+                         Num(d.RecordCount()) + " in the block: " + DescribeBlockFault(d.Fault());
+      if (d.Fault() == BlockFault::kLengthPastBlock ||
+          d.Fault() == BlockFault::kLengthAboveRecordSize)
+        what += " (" + Num(d.FaultyLength()) + " bytes, record size " + Num(e.recordSize) + ")";
+      return DataFault(what);
+    }
+    if (!lastOfFile && RecordFits(d.Offset(), e.recordSize))
+      DataFault(where(d.Offset()) + "block closed with " + Num(kBlockSize - d.Offset()) +
+                " bytes free, room for another record");
+  }
+
+  void CheckProgressDivisor() {
+    // The records were not all counted.
+    if (dataFaults_ || std::find(usable_.begin(), usable_.end(), false) != usable_.end()) return;
+    std::uint64_t counted = 0;
+    for (std::uint64_t r : out_.records) counted += std::max<std::uint64_t>(r, 1);
+    std::uint16_t expected = SetWriter::ProgressDivisorFor(counted);
+    if (out_.header.progressDivisor != expected)
+      HeaderFault("progress divisor " + Num(out_.header.progressDivisor) + ", the set's " +
+                  Num(counted) + " records give " + Num(expected));
+  }
+
+  std::string_view header_;
+  std::string_view data_;
+  SetCheck& out_;
+  std::vector<std::string> names_;  // per used entry: the file name (UTF-8), "?" when unusable
+  std::vector<bool> usable_;        // per used entry: its blocks can be decoded
+  bool dataFaults_ = false;
+};
+
+}  // namespace
+
+SetCheck CheckSet(std::string_view headerFile, std::string_view dataFile) {
+  SetCheck check;
+  Checker(headerFile, dataFile, check).Run();
+  return check;
+}
+
+}  // namespace kolva

@@ -1,0 +1,129 @@
+// The restore window in process on the offscreen platform: its progress display, its job run once
+// from the timer after activation, and no way out before the job has returned.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+#include <string>
+
+#include "backup/datensicher.h"
+#include "backup/progress.h"
+#include "platform/clock.h"
+#include "platform/ui/screen.h"
+#include "shared/catalogue.h"
+#include "shared/catalogue_file.h"
+#include "shared/globals.h"
+#include "support/temp_drive_map.h"
+
+namespace kolva::backuptest {
+namespace {
+
+constexpr char kSource[] =
+    "E 1 e\n"
+    "F 1 f\n"
+    "H 10 h\n"
+    "I 1 i\n"
+    "K 1 k\n"
+    "T 9601 Die Daten werden zurückgespielt. Bitte warten ...\n"
+    "U 2300 Daten zurückspielen\n";
+
+// What the job saw of its window while it ran.
+struct JobView {
+  int runs = 0;
+  bool windowShown = false;
+  std::string caption;
+  std::string label1;
+};
+JobView g_view;
+Tdatensicherfrm* g_window = nullptr;
+
+void RecordingJob() {
+  ++g_view.runs;
+  g_view.windowShown = g_window && g_window->isVisible() && g_window->IsModalShowing();
+  g_view.caption = g_window ? g_window->Caption() : "";
+  g_view.label1 = g_window ? g_window->Label1->Text() : "";
+  // The steps of a job: the window shows them.
+  ProgressCounter = 0;
+  ProgressDivisor = 3;
+  for (int i = 0; i < 7; ++i) ProgressStep(false);
+  RunOk = true;
+}
+
+class RestoreWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFastClock(true);
+    ui::SetWorkArea(1024, 738);
+    std::string bytes, reason;
+    std::size_t line = 0;
+    ASSERT_TRUE(CompileCatalogueSource(kSource, bytes, &line, &reason)) << reason;
+    map_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
+    LoadCatalogue("\\WKOLVAD\\TDB");
+    ASSERT_TRUE(CatalogueOk);
+    g_view = {};
+  }
+  void TearDown() override {
+    UnloadCatalogue();
+    ui::SetWorkArea(0, 0);
+    ui::SetFormHooks({});
+    SetFastClock(false);
+  }
+
+  test::TempDriveMap map_{"c"};
+};
+
+TEST_F(RestoreWindow, ProgressStepsShowOnTheBarAndTheLabel) {
+  auto window = std::make_unique<Tdatensicherfrm>(RecordingJob);
+  ProgressCounter = 0;
+  ProgressDivisor = 3;
+  for (int i = 0; i < 7; ++i) ProgressStep(false);
+  EXPECT_EQ(window->ProgressBar1->Position(), 2);
+  EXPECT_EQ(window->Label2->Text(), "   2 % eingelesen");
+  for (int i = 0; i < 400; ++i) ProgressStep(false);
+  EXPECT_EQ(window->ProgressBar1->Position(), 100);
+  EXPECT_EQ(window->Label2->Text(), " 100 % eingelesen");
+  window.reset();
+  ProgressStep(true);  // no window: nothing to show, and nothing is touched
+  EXPECT_EQ(ProgressPercent, 100);
+}
+
+TEST_F(RestoreWindow, JobRunsOnceFromTheTimerInTheCentredWindow) {
+  WindowTitle = TitleText(2300);
+  RunOk = false;
+  auto window = std::make_unique<Tdatensicherfrm>(RecordingJob);
+  g_window = window.get();
+  // A close request as soon as the window shows: refused until the job has returned.
+  int closeRequests = 0;
+  ui::FormHooks hooks;
+  hooks.shown = [&](ui::Form& f) {
+    if (&f != g_window) return;
+    ++closeRequests;
+    f.CloseByWindowSystem();
+  };
+  ui::SetFormHooks(hooks);
+  window->ShowModal();
+  g_window = nullptr;
+  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(g_view.runs, 1);
+  EXPECT_TRUE(g_view.windowShown);
+  EXPECT_EQ(g_view.caption,
+            "Daten zur\xFC"
+            "ckspielen");
+  EXPECT_EQ(g_view.label1,
+            "Die Daten werden zur\xFC"
+            "ckgespielt. Bitte warten ...");
+  EXPECT_TRUE(RunOk);
+  EXPECT_FALSE(window->Timer1->Enabled());
+  EXPECT_EQ(window->pos(), QPoint((1024 - 549) / 2, (738 - 231) / 2));
+  EXPECT_EQ(window->Label2->Text(), "   2 % eingelesen");
+}
+
+}  // namespace
+}  // namespace kolva::backuptest
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,221 @@
+// The scripted user of the in-process restore runs.
+#include "restore_fixture.h"
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "backup/setchooser.h"
+#include "conversion/masterrecord.h"
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "shared/catalogue.h"
+#include "shared/catalogue_file.h"
+#include "shared/globals.h"
+#include "support/program_run.h"
+
+namespace kolva::backuptest {
+namespace {
+
+std::deque<std::string>* answers = nullptr;
+std::vector<std::string>* shown = nullptr;
+std::vector<ViewerShown>* viewers = nullptr;
+const test::TempDriveMap* map = nullptr;
+
+std::string NextAnswer() {
+  if (answers->empty()) return "";
+  std::string a = answers->front();
+  answers->pop_front();
+  return a;
+}
+
+std::string Utf8(std::string_view cp1252) {
+  return Cp1252ToUtf8(cp1252);
+}
+
+void Info(std::uint16_t number, std::uint16_t help, bool cancelAllowed) {
+  std::string line = "I " + std::to_string(number);
+  if (help != 0) line += " (help " + std::to_string(help) + ")";
+  shown->push_back(line + " " + Utf8(InfoText(number).view()));
+  std::string a = NextAnswer();
+  if (a == "cancel" && !cancelAllowed) ADD_FAILURE() << "no Cancel in " << line;
+  ExitKey = a == "cancel" && cancelAllowed ? 27 : 13;
+}
+
+void Question(std::uint16_t number, std::uint16_t, bool presetYes, bool cancelAllowed) {
+  shown->push_back("F " + std::to_string(number) + " " + Utf8(QuestionText(number).view()));
+  std::string a = NextAnswer();
+  ExitKey = 0;
+  AnswerYes = presetYes ? 1 : 0;
+  if (a == "yes") AnswerYes = 1;
+  if (a == "no") AnswerYes = 0;
+  if (a == "cancel" && cancelAllowed) {
+    AnswerYes = 0;
+    ExitKey = 27;
+  }
+}
+
+void TextBox(std::string_view, std::string_view message, std::uint16_t) {
+  shown->push_back("box " + Utf8(message));
+  ExitKey = 13;
+}
+
+void Error(std::uint16_t number, std::uint16_t) {
+  shown->push_back("E " + std::to_string(number));
+  ExitKey = 13;
+}
+
+void Help() {
+  shown->push_back("help");
+}
+
+void Viewer() {
+  shown->push_back("viewer");
+  const LevelDescriptor& level = CurrentLevel();
+  ViewerShown v;
+  v.title = Utf8(level.title.view());
+  v.currentRow = level.currentRow;
+  v.help = HelpNumber;
+  v.choose = ChooseMode;
+  std::string bytes = map->Get('c', "WKOLVAD/bbb" + std::to_string(ListLevel));
+  std::vector<ListRow> rows;
+  for (std::size_t at = 0; at + kListRowSize <= bytes.size(); at += kListRowSize) {
+    ListRow row;
+    LoadListRow(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, row);
+    rows.push_back(row);
+    v.texts.push_back(std::string(row.text.view()));
+    v.keys.push_back(row.key);
+  }
+  viewers->push_back(v);
+  std::string a = NextAnswer();
+  if (a == "esc") {
+    ExitKey = 27;
+    return;
+  }
+  std::size_t chosen = level.currentRow;
+  if (a.rfind("row ", 0) == 0) chosen = std::stoul(a.substr(4));
+  ASSERT_GE(chosen, 1u);
+  ASSERT_LE(chosen, rows.size());
+  CurrentLevel().currentRow = static_cast<std::uint16_t>(chosen);
+  RowBuffer = rows[chosen - 1];
+  ExitKey = 13;
+}
+
+void Message(std::string_view text) {
+  shown->push_back("message " + Utf8(text));
+}
+
+void DriveDialog() {
+  shown->push_back("drive dialog");
+  std::string a = NextAnswer();
+  if (a.rfind("drive ", 0) == 0 && a.size() == 7) {
+    BackupDrive = a[6];
+    ExitKey = 0;
+  } else {
+    ExitKey = 27;
+  }
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Touch(const std::string& hostPath, std::time_t written) {
+  struct utimbuf times {
+    written, written
+  };
+  ASSERT_EQ(utime(hostPath.c_str(), &times), 0) << hostPath;
+}
+
+}  // namespace
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+void RestoreRun::SetUp() {
+  kolva::backuptest::answers = &answers;
+  kolva::backuptest::shown = &shown;
+  kolva::backuptest::viewers = &viewers;
+  map = &drives;
+  SetFastClock(true);
+
+  std::string catalogue, reason;
+  std::size_t line = 0;
+  ASSERT_TRUE(CompileCatalogueSource(Slurp(kolva::test::SourcePath("media/catalogue.txt")),
+                                     catalogue, &line, &reason))
+      << line << " " << reason;
+  drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
+  std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
+  LoadCatalogue("\\WKOLVAD\\TDB");
+  ASSERT_TRUE(CatalogueOk);
+  ReportMissingTexts = true;
+
+  ProgramDrive = "C:";
+  ListLevel = 0;
+  LevelDescriptors = {};
+  RowBuffer = {};
+  BackupDrive = 'C';
+  RestoreFromSetup = true;
+  RunOk = true;
+  ExitKey = 0;
+  SetOpenMode(2);
+  SetLastErrorLocation(0);
+
+  DialogProcs procs{TextBox, Error, Question, Info, Help};
+  dialogsBefore_ = SetDialogProcs(procs);
+  listBefore_ = SetListWindowProcs({Viewer, Message});
+  driveDialogBefore_ = SetBackupDriveDialog(DriveDialog);
+}
+
+void RestoreRun::TearDown() {
+  SetDialogProcs(dialogsBefore_);
+  SetListWindowProcs(listBefore_);
+  SetBackupDriveDialog(driveDialogBefore_);
+  if (ListFile.isOpen()) FileClose(ListFile);
+  if (SetDataFile.isOpen()) FileClose(SetDataFile);
+  ListLevel = 0;
+  UnloadCatalogue();
+  ClearIoResult();
+  SetOpenMode(2);
+  ProgramDrive = "";
+  SetFastClock(false);
+}
+
+void RestoreRun::PutSet(char drive, std::uint32_t number, const SetBytes& set,
+                        std::time_t written) {
+  std::string name(SetName(number).view());
+  PutBackupFile(drive, name + ".W01", set.header, written);
+  PutBackupFile(drive, name + ".001", set.data, written);
+}
+
+void RestoreRun::PutBackupFile(char drive, const std::string& name, const std::string& bytes,
+                               std::time_t written) {
+  std::string rel = "WSICH-KOLVAD/" + name;
+  drives.Put(drive, rel, bytes);
+  Touch(drives.Host(drive, rel), written);
+}
+
+std::string RestoreRun::DataFile(const std::string& name) const {
+  return drives.Get('c', "WKOLVAD/MIT/" + name);
+}
+
+bool RestoreRun::DataFileExists(const std::string& name) const {
+  return std::filesystem::exists(drives.Host('c', "WKOLVAD/MIT/" + name));
+}
+
+}  // namespace kolva::backuptest

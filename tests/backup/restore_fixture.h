@@ -1,0 +1,67 @@
+// A restore as the user meets it, without windows: a drive map with the real catalogue, sets put
+// into backup folders with the times their data files were written, and the dialogs, the table
+// viewer and the drive-letter dialog replaced by a scripted user that notes what it was shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "backup/backupdrive.h"
+#include "set_fixture.h"
+#include "shared/dialogs.h"
+#include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
+
+namespace kolva::backuptest {
+
+// What the table viewer was given.
+struct ViewerShown {
+  std::string title;               // UTF-8
+  std::vector<std::string> texts;  // row texts as stored (code page 1252)
+  std::vector<std::int32_t> keys;
+  std::uint16_t currentRow = 0;
+  std::uint16_t help = 0;
+  bool choose = false;
+};
+
+// Local time of a date and time, as a set data file's modification time.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+
+class RestoreRun : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes set number's two files into WSICH-KOLVAD of drive; the data file's time is written.
+  void PutSet(char drive, std::uint32_t number, const SetBytes& set, std::time_t written);
+  // Any file of the backup folder of drive, written at that time.
+  void PutBackupFile(char drive, const std::string& name, const std::string& bytes,
+                     std::time_t written);
+  // Host bytes of a file of the data folder \WKOLVAD\MIT on drive C ("" when missing).
+  std::string DataFile(const std::string& name) const;
+  bool DataFileExists(const std::string& name) const;
+
+  // What the user answers, in order: "ok" (confirm), "cancel", "yes", "no", "row N" (choose row N
+  // in the viewer), "enter" (choose the current row), "esc" (leave the viewer), "drive X" (the
+  // drive-letter dialog accepts X). When none is left, dialogs are confirmed, questions take their
+  // preset, the viewer takes the current row and the drive-letter dialog cancels.
+  std::deque<std::string> answers;
+  // What the user saw, in order (UTF-8): "I 9415 text", "I 9409 (help 942) text", "F 9910 text",
+  // "box text", "viewer", "drive dialog".
+  std::vector<std::string> shown;
+  std::vector<ViewerShown> viewers;
+
+  test::TempDriveMap drives{"cdef"};
+
+ private:
+  DialogProcs dialogsBefore_{};
+  ListWindowProcs listBefore_{};
+  BackupDriveDialogProc driveDialogBefore_ = nullptr;
+};
+
+}  // namespace kolva::backuptest

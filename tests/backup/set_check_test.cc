@@ -1,0 +1,177 @@
+// CheckSet: a sound set passes; each damage is named once, with its file, entry or block and
+// offset.
+#include "backup/setcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "backup/setblock.h"
+#include "set_fixture.h"
+
+namespace kolva::backuptest {
+namespace {
+
+constexpr char kKonto[] = "\\WKOLVAD\\MIT\\KONTO.DAT";
+
+// STAMM.DAT (one record stored whole), MITDAT.DAT (keyed: header and 40 members, 24 of them in
+// its first block and 16 in its second) and the empty LEER.DAT: blocks 1, 2 and 3, 43 records.
+SetBytes SoundSet() {
+  std::vector<std::string> members{
+      Record(507, std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0\xFB\x01", 14))};
+  for (std::uint32_t i = 0; i < 40; ++i) members.push_back(RandomRecord(507, 100 + i));
+  return WriteSet({{"\\WKOLVAD\\MIT\\STAMM.DAT", 3024, false, {RandomRecord(3024, 1)}},
+                   {"\\WKOLVAD\\MIT\\MITDAT.DAT", 507, true, members},
+                   {"\\WKOLVAD\\MIT\\LEER.DAT", 20, false, {}}});
+}
+
+// One-entry set of KONTO.DAT with the record size and blocks given.
+SetBytes HandSet(std::uint16_t recordSize, bool keyed, const std::vector<std::string>& blocks) {
+  SetBytes set;
+  set.header =
+      HandHeader({Entry(kKonto, recordSize, keyed, static_cast<std::uint16_t>(blocks.size()))}, 1);
+  for (const std::string& b : blocks) set.data += b;
+  return set;
+}
+
+// "H " or "D " for the file, then the fault.
+std::vector<std::string> Lines(const SetCheck& check) {
+  std::vector<std::string> lines;
+  for (const SetFault& f : check.faults)
+    lines.push_back((f.file == SetFault::File::kHeader ? "H " : "D ") + f.what);
+  return lines;
+}
+
+// Entry i (from 1) of a header file starts here.
+std::size_t EntryAt(std::size_t i) {
+  return kSetHeaderFixedSize + (i - 1) * kSetEntrySize;
+}
+
+void SetPath(std::string& header, std::size_t entry, const std::string& path) {
+  header[EntryAt(entry) + 1] = static_cast<char>(path.size());
+  header.replace(EntryAt(entry) + 2, path.size(), path);
+}
+
+TEST(CheckSet, WrittenSetsAreSound) {
+  SetBytes set = SoundSet();
+  ASSERT_EQ(set.data.size(), 3 * kBlockSize);
+  SetCheck check = CheckSet(set.header, set.data);
+  EXPECT_EQ(Lines(check), std::vector<std::string>{});
+  EXPECT_EQ(check.records, (std::vector<std::uint64_t>{1, 41, 0}));
+  SetBytes empty = WriteSet({});
+  EXPECT_TRUE(CheckSet(empty.header, empty.data).Sound());
+}
+
+TEST(CheckSet, OneLinePerFault) {
+  std::string full(12283, 'f');
+  struct Case {
+    const char* name;
+    std::function<void(SetBytes&)> damage;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"header file short",
+       [](SetBytes& s) { s.header.resize(2000); },
+       {"H size 2000 bytes, not 2408"}},
+      {"header file long", [](SetBytes& s) { s.header += 'x'; }, {"H size 2409 bytes, not 2408"}},
+      {"path length above 40",
+       [](SetBytes& s) {
+         SetPath(s.header, 1, "\\WKOLVAD\\MIT\\" + std::string(27, 'S'));
+         s.header[EntryAt(1) + 1] = 41;
+       },
+       {"H entry 1: path length 41 above 40"}},
+      {"path outside the data folder",
+       [](SetBytes& s) { SetPath(s.header, 1, "\\WKOLVAD\\TDB\\text.txt"); },
+       {"H entry 1: stored path \"\\WKOLVAD\\TDB\\text.txt\" names no file of \\WKOLVAD\\MIT\\"}},
+      {"path with a drive letter",
+       [](SetBytes& s) { SetPath(s.header, 1, "Z:\\WKOLVAD\\MIT\\STAMM.DAT"); },
+       {"H entry 1: stored path \"Z:\\WKOLVAD\\MIT\\STAMM.DAT\" names no file of "
+        "\\WKOLVAD\\MIT\\"}},
+      {"path climbing out",
+       [](SetBytes& s) { SetPath(s.header, 3, std::string("\\WKOLVAD\\MIT\\..\\x\0", 18)); },
+       {"H entry 3: stored path \"\\WKOLVAD\\MIT\\..\\x\\x00\" names no file of "
+        "\\WKOLVAD\\MIT\\"}},
+      {"path repeated",
+       [](SetBytes& s) { SetPath(s.header, 3, "\\wkolvad\\mit\\stamm.dat"); },
+       {"H entry 3: stored path \"\\wkolvad\\mit\\stamm.dat\" repeats entry 1"}},
+      {"header flag 2",
+       [](SetBytes& s) { s.header[EntryAt(1) + 43] = 2; },
+       {"H entry 1: header flag 2 is neither 0 nor 1"}},
+      {"record size beyond a block",
+       [](SetBytes& s) { PutLe16(s.header, EntryAt(2) + 44, 12284); },
+       {"H entry 2: record size 12284 above 12283: no block holds such a record"}},
+      {"keyed record size below 14",
+       [](SetBytes& s) { PutLe16(s.header, EntryAt(2) + 44, 13); },
+       {"H entry 2: record size 13 below 14"}},
+      {"progress divisor",
+       [](SetBytes& s) { PutLe16(s.header, 6, 7); },
+       {"H progress divisor 7, the set's 43 records give 1"}},
+      {"length above the record size",
+       [](SetBytes& s) { PutLe16(s.header, EntryAt(1) + 44, 3000); },
+       {"D block 1 (entry 1 STAMM.DAT), offset 2: record 1 of 1 in the block: a stored length "
+        "above the record size (3024 bytes, record size 3000)"}},
+      {"data file cut by a byte",
+       [](SetBytes& s) { s.data.pop_back(); },
+       {"D size 36863 bytes is not a whole number of 12288-byte blocks",
+        "D holds 2 blocks, the header names 3"}},
+      {"data file a block longer",
+       [](SetBytes& s) { s.data += std::string(kBlockSize, '\0'); },
+       {"D holds 4 blocks, the header names 3"}},
+      {"block without records",
+       [](SetBytes& s) { PutBe16(s.data, 2 * kBlockSize, 0); },
+       {"D block 3 (entry 2 MITDAT.DAT), offset 0: holds no record"}},
+      {"count past the block",
+       [&](SetBytes& s) { s = HandSet(12283, false, {HandBlock({full}, 2)}); },
+       {"D block 1 (entry 1 KONTO.DAT), offset 12287: record 2 of 2 in the block: the record "
+        "count runs past the block's end"}},
+      {"length past the block",
+       [](SetBytes& s) {
+         s = HandSet(12283, false, {HandBlock({"abc"})});
+         PutBe16(s.data, 2, 12285);
+       },
+       {"D block 1 (entry 1 KONTO.DAT), offset 2: record 1 of 1 in the block: a stored length "
+        "runs past the block's end (12285 bytes, record size 12283)"}},
+      {"fewer than 3 bytes stored",
+       [](SetBytes& s) { s = HandSet(16, false, {HandBlock({"ab"})}); },
+       {"D block 1 (entry 1 KONTO.DAT), offset 2: record 1 stores 2 bytes, fewer than 3"}},
+      {"trailing zeros kept",
+       [](SetBytes& s) {
+         s = HandSet(16, false, {HandBlock({"abc", std::string("A\0\0\0", 4)})});
+       },
+       {"D block 1 (entry 1 KONTO.DAT), offset 7: record 2 keeps trailing zero bytes"}},
+      {"keyed header not 14 bytes",
+       [](SetBytes& s) { s = HandSet(507, true, {HandBlock({std::string(20, 'h')})}); },
+       {"D block 1 (entry 1 KONTO.DAT), offset 2: record 1 stores 20 bytes; a keyed file's header "
+        "stores 14"}},
+      {"record without room",
+       [](SetBytes& s) {
+         std::string r(4000, 'x');
+         s = HandSet(6000, false, {HandBlock({r, r, r})});
+       },
+       {"D block 1 (entry 1 KONTO.DAT), offset 8006: record 3 starts with 4282 bytes free, fewer "
+        "than 6003"}},
+      {"block closed early",
+       [](SetBytes& s) {
+         s = HandSet(100, false, {HandBlock({"abc"}), HandBlock({"def"})});
+       },
+       {"D block 1 (entry 1 KONTO.DAT), offset 7: block closed with 12281 bytes free, room for "
+        "another record"}},
+  };
+  for (Case& c : cases) {
+    SetBytes set = SoundSet();
+    c.damage(set);
+    EXPECT_EQ(Lines(CheckSet(set.header, set.data)), c.lines) << c.name;
+  }
+}
+
+TEST(CheckSet, FileCountAboveFiftyIsNamedAndFiftyEntriesAreChecked) {
+  SetBytes set = SoundSet();
+  set.header[0] = 51;
+  std::vector<std::string> lines = Lines(CheckSet(set.header, set.data));
+  ASSERT_EQ(lines.size(), 1u + 47u);  // the count, then entries 4 to 50 without a path
+  EXPECT_EQ(lines[0], "H file count 51 above 50");
+  EXPECT_EQ(lines[1], "H entry 4: stored path \"\" names no file of \\WKOLVAD\\MIT\\");
+  EXPECT_EQ(lines.back(), "H entry 50: stored path \"\" names no file of \\WKOLVAD\\MIT\\");
+}
+
+}  // namespace
+}  // namespace kolva::backuptest
