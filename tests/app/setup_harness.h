@@ -43,6 +43,10 @@ class Sandbox {
   bool Exists(const std::string& hostPath) const;
   const std::string& MutexDir() const { return mutexDir_; }
 
+  // Later runs show real windows on the X display of the environment (with --show) instead of
+  // running on the offscreen platform.
+  void ShowOnDisplay() { platform_ = "xcb"; }
+
   // Runs kolva-setup from the medium folder with the script, on the virtual clock and silent.
   RunResult Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
 
@@ -51,6 +55,7 @@ class Sandbox {
   std::string drives_;
   std::string medium_;
   std::string mutexDir_;
+  std::string platform_ = "offscreen";
 };
 
 // Holds a flock on a file in a child process until destroyed (a running program, a document open
