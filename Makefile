@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo demo-update asan-test bench clean format format-check
+.PHONY: all deps configure build test demo demo-update pictures asan-test bench clean format format-check
 
 all: build
 
@@ -40,6 +40,9 @@ demo: build
 
 demo-update: build
 	./scripts/demo-update.sh $(BUILD)
+
+pictures: build
+	./scripts/window-pictures.sh $(BUILD)
 
 bench: build
 	./scripts/bench.sh $(BUILD)
