@@ -10,7 +10,7 @@
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
@@ -31,7 +31,7 @@ TEST(StartProgramFrame, ResetsTheListAndViewerSettingsWhateverTheFreeSpace) {
                              catalogue, &line, &reason))
       << reason;
   for (const Case& c : cases) {
-    testing::TempDriveMap drives("c", c.ini);
+    test::TempDriveMap drives("c", c.ini);
     drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
     ExportHook = SomeHook;
     MailHook = SomeHook;

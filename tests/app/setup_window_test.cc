@@ -1,16 +1,19 @@
 // The setup's windows built in the test process, on the offscreen platform.
 #include <gtest/gtest.h>
-#include <QApplication>
+
 #include <memory>
 
 #include "app/discovery.h"
 #include "app/endebild.h"
 #include "app/setupzeiglws.h"
+#include "support/window_test.h"
 
 namespace kolva {
 namespace {
 
-TEST(Tsetupzeiglwsfrm, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
+class TsetupzeiglwsfrmTest : public test::WindowTest {};
+
+TEST_F(TsetupzeiglwsfrmTest, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
   FoundDriveCount = 2;
   FoundDrives[1] = "C";
   FoundDrives[2] = "E";
@@ -35,10 +38,3 @@ TEST(Tsetupzeiglwsfrm, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
 
 }  // namespace
 }  // namespace kolva
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

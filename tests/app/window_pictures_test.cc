@@ -14,7 +14,8 @@
 #include <set>
 
 #include "setup_harness.h"
-#include "tool_run.h"
+#include "support/host_files.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -68,10 +69,10 @@ void PutSet(Sandbox& box, int number, std::time_t t) {
   std::string master(3024, '\0');
   master[1123] = 4;
   master.replace(1124, 4, "4.71");
-  box.WriteFile(data + "/STAMM.DAT", master);
+  WriteHostFile(data + "/STAMM.DAT", master);
   std::string folder = box.DriveRoot('C') + "/WSICH-KOLVAD";
   fs::create_directories(folder);
-  ToolResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
+  ProgramResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
   ASSERT_EQ(r.status, 0) << r.err;
   char name[16];
   std::snprintf(name, sizeof name, "MIT%05d.001", number);
@@ -86,16 +87,16 @@ std::string ShotsOf(Sandbox& box) {
 }
 
 // Runs the script in real windows on a work area of the given size, every window pictured.
-RunResult RunShown(Sandbox& box, const std::string& script, const std::string& screen) {
+ScriptedRun RunShown(Sandbox& box, const std::string& script, const std::string& screen) {
   box.ShowOnDisplay();
   return box.Run(script, {"--show", "--screen", screen, "--shots", ShotsOf(box)});
 }
 
 // Every window the run showed, in the transcript and in its picture, has the expected client
 // size; the classes shown are exactly those expected.
-void ExpectSizes(const RunResult& r, const std::string& shots, const Sizes& expected) {
+void ExpectSizes(const ScriptedRun& r, const std::string& shots, const Sizes& expected) {
   std::set<std::string> shown;
-  for (const auto& e : r.Events("window")) {
+  for (const auto& e : r.Of("window")) {
     std::string cls = e["class"].toString().toStdString();
     shown.insert(cls);
     auto it = expected.find(cls);
@@ -117,7 +118,7 @@ void ExpectSizes(const RunResult& r, const std::string& shots, const Sizes& expe
     EXPECT_EQ((Size{size.width(), size.height()}), it->second) << name;
     ++pictures;
   }
-  EXPECT_EQ(pictures, static_cast<int>(r.Events("closed").size()));
+  EXPECT_EQ(pictures, static_cast<int>(r.Of("closed").size()));
 }
 
 class WindowPictures : public ::testing::Test {
@@ -137,9 +138,9 @@ TEST_F(WindowPictures, FirstInstallationOfTheDemo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     Sandbox box;
-    RunResult r = RunShown(box, kFirstInstallation, c.screen);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
-    ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+    ScriptedRun r = RunShown(box, kFirstInstallation, c.screen);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
     Sizes expected = kDesigned;
     expected.erase("Tumsetzroutfrm");
     expected["Tendebildfrm"] = c.closing;
@@ -167,15 +168,16 @@ TEST_F(WindowPictures, SetChosenInTheTableViewer) {
     SCOPED_TRACE(c.screen);
     fs::remove_all(ShotsOf(box));
     fs::remove_all(box.DriveRoot('C') + "/WKOLVAD");
-    RunResult r = RunShown(box,
-                           "Tsetupfrm click k_ok\nTbtabfrm row 2\nTbtabfrm key Enter\n"
-                           "Tinfofrm expect Label1 Die Sicherung 1 von Laufwerk C wurde "
-                           "erfolgreich zurückgespielt.\nTinfofrm key Enter\n"
-                           "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-                           "Tinfofrm key Enter\n",
-                           c.screen);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
-    ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+    ScriptedRun r =
+        RunShown(box,
+                 "Tsetupfrm click k_ok\nTbtabfrm row 2\nTbtabfrm key Enter\n"
+                 "Tinfofrm expect Label1 Die Sicherung 1 von Laufwerk C wurde "
+                 "erfolgreich zurückgespielt.\nTinfofrm key Enter\n"
+                 "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
+                 "Tinfofrm key Enter\n",
+                 c.screen);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
     Sizes expected = kDesigned;
     expected.erase("Tumsetzroutfrm");
     expected["Tendebildfrm"] = kClosingWide;
@@ -186,17 +188,17 @@ TEST_F(WindowPictures, SetChosenInTheTableViewer) {
 
 TEST_F(WindowPictures, UpdateFromVersion43) {
   Sandbox box;
-  ToolResult made = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.3", "--members", "300",
-                             "--banks", "60", "--seed", "3"});
+  ProgramResult made = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.3", "--members",
+                                "300", "--banks", "60", "--seed", "3"});
   ASSERT_EQ(made.status, 0) << made.err;
-  RunResult r = RunShown(box,
-                         "Tsetupfrm expect Edit1 C\n"
-                         "Tsetupfrm click k_ok\n"
-                         "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-                         "Tinfofrm key Enter\n",
-                         "1024x768");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+  ScriptedRun r = RunShown(box,
+                           "Tsetupfrm expect Edit1 C\n"
+                           "Tsetupfrm click k_ok\n"
+                           "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
+                           "Tinfofrm key Enter\n",
+                           "1024x768");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   Sizes expected = kDesigned;
   expected.erase("Tdatensicherfrm");
   expected["Tendebildfrm"] = kClosingWide;

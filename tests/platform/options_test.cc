@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/mutex.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
@@ -74,7 +74,7 @@ TEST(PlatformOptions, RefusesWhatItDoesNotKnow) {
 }
 
 TEST(PlatformOptions, ApplyLoadsTheDriveMapAndChecksFaults) {
-  testing::TempDriveMap map("cd", "[d]\nfree = 77\n");
+  test::TempDriveMap map("cd", "[d]\nfree = 77\n");
   PlatformOptions o;
   o.drives = map.dir();
   o.mutexDir = "/some/where";

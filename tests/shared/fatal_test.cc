@@ -10,12 +10,12 @@
 #include "platform/io_result.h"
 #include "platform/process.h"
 #include "shared/catalogue.h"
-#include "shared_fixture.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-using testing::ShownBoxes;
+using test::ShownBoxes;
 
 constexpr char kSource[] =
     "E 9602 Interne Pr\u00fcfung fehlgeschlagen an Stelle\n"
@@ -33,7 +33,7 @@ void CountingHandler() {
   ++handlerRuns;
 }
 
-class FatalTest : public testing::SharedTest {
+class FatalTest : public test::SharedTest {
  protected:
   void SetUp() override {
     SharedTest::SetUp();

@@ -2,28 +2,21 @@
 #include "conversion/masterrecord.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/io_result.h"
-#include "shared_fixture.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-class MasterRecordTest : public testing::SharedTest {
+class MasterRecordTest : public test::SharedTest {
  protected:
   void PutMaster(const std::string& bytes) const {
-    std::filesystem::create_directories(HostC("WKOLVAD/MIT"));
-    std::ofstream(HostC("WKOLVAD/MIT/stamm.dat"), std::ios::binary) << bytes;
+    test::WriteHostFile(HostC("WKOLVAD/MIT/stamm.dat"), bytes);
   }
-  std::string GetMaster() const {
-    std::ifstream in(HostC("WKOLVAD/MIT/stamm.dat"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string GetMaster() const { return test::ReadHostFile(HostC("WKOLVAD/MIT/stamm.dat")); }
 };
 
 std::string Pattern(std::size_t n, int seed) {

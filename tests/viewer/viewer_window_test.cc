@@ -19,7 +19,7 @@
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 #include "viewer/btab.h"
 
 namespace kolva {
@@ -83,7 +83,7 @@ class ViewerWindow : public ::testing::Test {
     form.ShowModal();
   }
 
-  testing::TempDriveMap drives_{"c"};
+  test::TempDriveMap drives_{"c"};
 };
 
 bool Bar(const Tbtabfrm& form, Qt::Orientation o) {

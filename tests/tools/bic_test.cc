@@ -1,39 +1,24 @@
 // kolva-tool bic: the 49-byte records it writes, the CSV it gives back, and what it refuses.
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "tool_run.h"
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "support/host_files.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
 
 class BicTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char d[] = "/tmp/kolva-bic-XXXXXX";
-    ASSERT_NE(mkdtemp(d), nullptr);
-    dir_ = d;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    return dir_ + "/" + name;
+    WriteHostFile(dir_ / name, bytes);
+    return dir_ / name;
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string dir_;
+  std::string Read(const std::string& name) { return ReadHostFile(dir_ / name); }
+  TempDir dir_{"kolva-bic"};
 };
 
 TEST_F(BicTest, CompilesFixedRecordsInCodePage1252) {
@@ -42,7 +27,7 @@ TEST_F(BicTest, CompilesFixedRecordsInCodePage1252) {
                           "bankleitzahl;bic;name\n"
                           "99900001;MUSTZZ01XXX;Musterbank Übungsfeld\n"
                           "12345678;;\"Kasse; mit \"\"Zeichen\"\"\"\r\n");
-  ToolResult r = RunTool({"bic", "compile", csv, dir_ + "/bic.txt"});
+  ProgramResult r = RunTool({"bic", "compile", csv, dir_ / "bic.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
 
   std::string bic = Read("bic.txt");
@@ -63,15 +48,14 @@ TEST_F(BicTest, DecompilesToTheSameRows) {
       "bankleitzahl;bic;name\n"
       "99900001;MUSTZZ01XXX;Musterbank Übungsfeld\n"
       "12345678;;\"Kasse; mit \"\"Zeichen\"\"\"\n";
-  ASSERT_EQ(RunTool({"bic", "compile", Write("banks.csv", text), dir_ + "/bic.txt"}).status, 0);
-  ToolResult r = RunTool({"bic", "decompile", dir_ + "/bic.txt"});
+  ASSERT_EQ(RunTool({"bic", "compile", Write("banks.csv", text), dir_ / "bic.txt"}).status, 0);
+  ProgramResult r = RunTool({"bic", "decompile", dir_ / "bic.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, text);
 }
 
 TEST_F(BicTest, TheDemoBankListCompilesWithUniqueCodes) {
-  ToolResult r =
-      RunTool({"bic", "compile", std::string(KOLVA_SOURCE_DIR) + "/media/banks.csv", dir_ + "/b"});
+  ProgramResult r = RunTool({"bic", "compile", SourcePath("media/banks.csv"), dir_ / "b"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string bic = Read("b");
   ASSERT_EQ(bic.size() % 49, 0u);
@@ -98,9 +82,9 @@ TEST_F(BicTest, RefusesWhatTheRecordCannotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ToolResult r =
+    ProgramResult r =
         RunTool({"bic", "compile", Write("banks.csv", "bankleitzahl;bic;name\n" + c.row + "\n"),
-                 dir_ + "/bic.txt"});
+                 dir_ / "bic.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
   }
@@ -115,7 +99,7 @@ TEST_F(BicTest, DecompileNamesTheOffsetOfADamagedFile) {
       "B" +
       std::string(26, '\0');
   ASSERT_EQ(record.size(), 49u);
-  ToolResult tail = RunTool({"bic", "decompile", Write("t", record + "xy")});
+  ProgramResult tail = RunTool({"bic", "decompile", Write("t", record + "xy")});
   EXPECT_EQ(tail.status, 1);
   EXPECT_NE(tail.err.find("offset 49: 2 bytes after the last whole 49-byte record"),
             std::string::npos)
@@ -123,7 +107,7 @@ TEST_F(BicTest, DecompileNamesTheOffsetOfADamagedFile) {
 
   std::string bad = record + record;
   bad[49 + 21] = 28;
-  ToolResult length = RunTool({"bic", "decompile", Write("l", bad)});
+  ProgramResult length = RunTool({"bic", "decompile", Write("l", bad)});
   EXPECT_EQ(length.status, 1);
   EXPECT_NE(length.err.find("offset 70: entry 2: bank name length 28, more than 27"),
             std::string::npos)

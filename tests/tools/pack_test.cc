@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "payload/archive.h"
-#include "payload_fixture.h"
 #include "shared/globals.h"
-#include "tool_run.h"
+#include "support/payload_fixture.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -19,21 +19,21 @@ class PackTest : public PayloadTest {
     std::filesystem::create_directories(Host("src/sub"));
   }
   std::string Manifest(const std::string& lines) {
-    WriteHost(Host("src/manifest.txt"), lines);
+    WriteHostFile(Host("src/manifest.txt"), lines);
     return Host("src/manifest.txt");
   }
-  ToolResult Pack(const std::string& lines) {
+  ProgramResult Pack(const std::string& lines) {
     return RunTool({"pack", Manifest(lines), Host("d/SETUP")});
   }
 };
 
 TEST_F(PackTest, ThePackedArchiveExtractsToTheSameFiles) {
-  WriteHost(Host("src/text.txt"), Content(100, 1));
-  WriteHost(Host("src/sub/big.bin"), Content(40000, 2));
-  WriteHost(Host("src/leer"), "");
-  WriteHost(Host("src/sub/rat geber.pdf"), Content(500, 3));
+  WriteHostFile(Host("src/text.txt"), Content(100, 1));
+  WriteHostFile(Host("src/sub/big.bin"), Content(40000, 2));
+  WriteHostFile(Host("src/leer"), "");
+  WriteHostFile(Host("src/sub/rat geber.pdf"), Content(500, 3));
 
-  ToolResult r = Pack(
+  ProgramResult r = Pack(
       "# the demo's archive\n"
       "\\WKOLVAD\\TDB\\text.txt  text.txt\n"
       "\n"
@@ -42,7 +42,7 @@ TEST_F(PackTest, ThePackedArchiveExtractsToTheSameFiles) {
       "\"\\WKOLVAD\\Ratgeber für Vereinsbuchführung.pdf\"  \"sub/rat geber.pdf\"\n");
   ASSERT_EQ(r.status, 0) << r.err;
 
-  std::string record = ReadHost(Host("d/SETUP/k_olvaD.000"));
+  std::string record = ReadHostFile(Host("d/SETUP/k_olvaD.000"));
   ASSERT_EQ(record.size(), kArchiveDirectorySize);
   ArchiveDirectory dir;
   DecodeArchiveDirectory(reinterpret_cast<const std::uint8_t*>(record.data()), dir);
@@ -51,33 +51,34 @@ TEST_F(PackTest, ThePackedArchiveExtractsToTheSameFiles) {
   EXPECT_EQ(dir.entries[1].chunkCount, 3);
   EXPECT_EQ(dir.entries[2].chunkCount, 0);
   EXPECT_EQ(dir.entries[3].name, "\\WKOLVAD\\Ratgeber f\xFCr Vereinsbuchf\xFChrung.pdf");
-  EXPECT_EQ(ReadHost(Host("d/SETUP/k_olvaD.dat")).size(), (2 + 100) + (3 * 2 + 40000) + (2 + 500));
+  EXPECT_EQ(ReadHostFile(Host("d/SETUP/k_olvaD.dat")).size(),
+            (2 + 100) + (3 * 2 + 40000) + (2 + 500));
 
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/TDB/text.txt")), Content(100, 1));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA.EXE")), Content(40000, 2));
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/TDB/text.txt")), Content(100, 1));
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/KOLVA.EXE")), Content(40000, 2));
   EXPECT_TRUE(HostExists(Host("c/WKOLVAD/leer.dat")));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/Ratgeber für Vereinsbuchführung.pdf")), Content(500, 3));
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/Ratgeber für Vereinsbuchführung.pdf")), Content(500, 3));
 }
 
 TEST_F(PackTest, ThirtyFilesAndSixtyByteNamesAreTheLimits) {
   std::string lines = "\\WKOLVAD\\TDB\\text.txt text.txt\n";
-  WriteHost(Host("src/text.txt"), "K");
-  WriteHost(Host("src/f"), "f");
+  WriteHostFile(Host("src/text.txt"), "K");
+  WriteHostFile(Host("src/f"), "f");
   std::string longName = "\\WKOLVAD\\" + std::string(60 - 9 - 4, 'a') + ".txt";
   ASSERT_EQ(longName.size(), 60u);
   lines += longName + " f\n";
   for (int i = 3; i <= 30; ++i) lines += "\\WKOLVAD\\f" + std::to_string(i) + " f\n";
 
-  ToolResult r = Pack(lines);
+  ProgramResult r = Pack(lines);
   ASSERT_EQ(r.status, 0) << r.err;
 
   Extract();
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/" + longName.substr(9))), "f");
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/f30")), "f");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/" + longName.substr(9))), "f");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/f30")), "f");
 }
 
 struct Refusal {
@@ -87,8 +88,8 @@ struct Refusal {
 };
 
 TEST_F(PackTest, RefusesManifestsTheSetupCouldNotUse) {
-  WriteHost(Host("src/text.txt"), "K");
-  WriteHost(Host("src/f"), "f");
+  WriteHostFile(Host("src/text.txt"), "K");
+  WriteHostFile(Host("src/f"), "f");
   const std::string first = "\\WKOLVAD\\TDB\\text.txt text.txt\n";
   std::string thirtyOne = first;
   for (int i = 2; i <= 31; ++i) thirtyOne += "\\WKOLVAD\\f" + std::to_string(i) + " f\n";
@@ -113,7 +114,7 @@ TEST_F(PackTest, RefusesManifestsTheSetupCouldNotUse) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(Host("d/SETUP/k_olvaD.000"));
-    ToolResult r = Pack(c.manifest);
+    ProgramResult r = Pack(c.manifest);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -122,7 +123,7 @@ TEST_F(PackTest, RefusesManifestsTheSetupCouldNotUse) {
 }
 
 TEST_F(PackTest, HelpAndUsage) {
-  ToolResult help = RunTool({"pack", "--help"});
+  ProgramResult help = RunTool({"pack", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: kolva-tool pack MANIFEST OUTDIR"), std::string::npos);
   EXPECT_EQ(RunTool({"pack", "only-one"}).status, 2);

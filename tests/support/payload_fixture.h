@@ -1,16 +1,18 @@
-// A sandbox drive map with a medium on D: and the target tree on C:, archives built byte by byte,
-// host-side locks held by a child process, and hooks that record what the setup window was asked.
+// Fixture of the payload's tests: a drive map with a medium folder D:\SETUP and the product's tree
+// on C:, archives built byte by byte, and hooks that record what the setup window was asked.
 #pragma once
-
-#include <sys/types.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "payload/archive.h"
+#include "support/held_lock.h"
+#include "support/host_files.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva::test {
 
@@ -26,31 +28,14 @@ struct ArchiveBytes {
   void SetCount(std::uint8_t count) { directory[0] = count; }
 };
 
-// Deterministic content of a given size.
-std::string Content(std::size_t size, unsigned seed);
-
-// A shared flock on a host file, held by a child process until destruction: the file open in a
-// viewer.
-class HostLock {
- public:
-  explicit HostLock(const std::string& hostPath);
-  ~HostLock();
-  HostLock(const HostLock&) = delete;
-  HostLock& operator=(const HostLock&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
 class PayloadTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  // Rewrites drives.ini and reloads the drive map (the current drive becomes C again).
-  void LoadDrives(const std::string& ini);
+  // Rewrites drives.ini and loads the drive map again (the current drive becomes C).
+  void LoadDrives(const std::string& ini) { map_.Reload(ini); }
   // Host path of a path below the drive map folder ("c/WKOLVAD/TDB/text.txt").
-  std::string Host(const std::string& rel) const { return root_ + "/" + rel; }
+  std::string Host(const std::string& rel) const { return map_.dir() + "/" + rel; }
   // Writes the archive into the medium folder d/SETUP (or the given host folder).
   void WriteArchive(const ArchiveBytes& a) const { WriteArchiveTo(a, Host("d/SETUP")); }
   static void WriteArchiveTo(const ArchiveBytes& a, const std::string& hostDir);
@@ -59,12 +44,11 @@ class PayloadTest : public ::testing::Test {
   // "status TEXT", "frame", "message TEXT" (texts in UTF-8).
   void Extract();
 
-  static std::string ReadHost(const std::string& hostPath);
-  static void WriteHost(const std::string& hostPath, const std::string& bytes);
-  static bool HostExists(const std::string& hostPath);
+  // Descriptors open in this process (none may be left behind by a failed run).
   static int OpenDescriptors();
 
-  std::string root_;
+  TempDriveMap map_{"cd"};
+  const std::string& root_ = map_.dir();
   std::vector<std::string> events_;
   bool frameSucceeds_ = true;
   std::string catalogueAtFrameStart_;  // text.txt as it was on disk when the frame started

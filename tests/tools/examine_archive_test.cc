@@ -2,15 +2,15 @@
 #include <string>
 
 #include "payload/archive.h"
-#include "payload_fixture.h"
-#include "tool_run.h"
+#include "support/payload_fixture.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
 
 class InspectArchiveTest : public PayloadTest {
  protected:
-  ToolResult Inspect() { return RunTool({"inspect", "archive", Host("d/SETUP")}); }
+  ProgramResult Inspect() { return RunTool({"inspect", "archive", Host("d/SETUP")}); }
 };
 
 ArchiveBytes Sound() {
@@ -26,7 +26,7 @@ TEST_F(InspectArchiveTest, ListsASoundArchive) {
   a.data += "tail";
   WriteArchive(a);
 
-  ToolResult r = Inspect();
+  ProgramResult r = Inspect();
 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -73,7 +73,7 @@ TEST_F(InspectArchiveTest, NamesEachDamage) {
     c.damage(a);
     WriteArchive(a);
 
-    ToolResult r = Inspect();
+    ProgramResult r = Inspect();
 
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
@@ -82,7 +82,7 @@ TEST_F(InspectArchiveTest, NamesEachDamage) {
 }
 
 TEST_F(InspectArchiveTest, AMissingFileIsNamed) {
-  ToolResult r = Inspect();
+  ProgramResult r = Inspect();
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("k_olvaD.000: cannot be read"), std::string::npos) << r.err;
 }

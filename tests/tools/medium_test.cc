@@ -1,19 +1,14 @@
 // The demo medium as scripts/make-medium.sh builds it from media/: sound PDFs, a sound archive, and
 // an installation from it that puts every file in place.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "payload_fixture.h"
 #include "shared/globals.h"
-#include "tool_run.h"
+#include "support/documents.h"
+#include "support/payload_fixture.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
-
-const char* const kDocuments[] = {"KOLVA-Handbuch.pdf", "Informationen zu KOLVA-Demo.pdf",
-                                  "Ratgeber für Vereinsbuchführung.pdf",
-                                  "Struktur des Kontenrahmens.pdf"};
 
 // Checks the cross-reference table: every in-use entry's offset starts "N 0 obj" and startxref
 // points at "xref". Returns an empty text when sound, else what is wrong.
@@ -37,38 +32,35 @@ std::string PdfFault(const std::string& pdf) {
 class MediumTest : public PayloadTest {};
 
 TEST_F(MediumTest, TheDemoMediumInstalls) {
-  std::string build = std::filesystem::path(KOLVA_TOOL).parent_path().parent_path().string();
-  std::string script = std::string(KOLVA_SOURCE_DIR) + "/scripts/make-medium.sh";
-  std::string command = "'" + script + "' '" + build + "' '" + Host("d/SETUP") + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ProgramCall make;
+  make.args = {SourcePath("scripts/make-medium.sh"), BuildPath(""), Host("d/SETUP")};
+  ProgramResult made = RunProgram(make);
+  ASSERT_EQ(made.status, 0) << made.err;
 
   for (const char* name : kDocuments) {
-    std::string pdf = ReadHost(Host(std::string("d/SETUP/") + name));
+    std::string pdf = ReadHostFile(Host(std::string("d/SETUP/") + name));
     EXPECT_EQ(PdfFault(pdf), "") << name;
   }
-  ToolResult inspect = RunTool({"inspect", "archive", Host("d/SETUP")});
+  ProgramResult inspect = RunTool({"inspect", "archive", Host("d/SETUP")});
   EXPECT_EQ(inspect.status, 0) << inspect.err;
 
   Extract();
 
   EXPECT_TRUE(RunOk);
-  ASSERT_EQ(RunTool({"textdat", "compile", std::string(KOLVA_SOURCE_DIR) + "/media/catalogue.txt",
-                     root_ + "/text.txt"})
+  ASSERT_EQ(RunTool({"textdat", "compile", SourcePath("media/catalogue.txt"), root_ + "/text.txt"})
                 .status,
             0);
-  ASSERT_EQ(RunTool({"bic", "compile", std::string(KOLVA_SOURCE_DIR) + "/media/banks.csv",
-                     root_ + "/bic.txt"})
-                .status,
+  ASSERT_EQ(RunTool({"bic", "compile", SourcePath("media/banks.csv"), root_ + "/bic.txt"}).status,
             0);
-  EXPECT_EQ(catalogueAtFrameStart_, ReadHost(root_ + "/text.txt"));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/TDB/bic.txt")), ReadHost(root_ + "/bic.txt"));
+  EXPECT_EQ(catalogueAtFrameStart_, ReadHostFile(root_ + "/text.txt"));
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/TDB/bic.txt")), ReadHostFile(root_ + "/bic.txt"));
   for (const char* program : {"KOLVA.EXE", "SELDRIN.EXE", "PAXUM.EXE", "liesmich.txt"})
-    EXPECT_EQ(ReadHost(Host(std::string("c/WKOLVAD/") + program)),
-              ReadHost(std::string(KOLVA_SOURCE_DIR) + "/media/programs/" + program))
+    EXPECT_EQ(ReadHostFile(Host(std::string("c/WKOLVAD/") + program)),
+              ReadHostFile(SourcePath("media/programs/") + program))
         << program;
   for (const char* name : kDocuments)
-    EXPECT_EQ(ReadHost(Host(std::string("c/WKOLVAD/") + name)),
-              ReadHost(Host(std::string("d/SETUP/") + name)))
+    EXPECT_EQ(ReadHostFile(Host(std::string("c/WKOLVAD/") + name)),
+              ReadHostFile(Host(std::string("d/SETUP/") + name)))
         << name;
 }
 

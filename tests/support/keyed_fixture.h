@@ -3,22 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "conversion/engine_report.h"
 #include "conversion/keyed_store.h"
-#include "platform/drives.h"
-#include "platform/faults.h"
-#include "platform/io_result.h"
+#include "support/temp_drive_map.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 
 struct Report {
   std::int32_t location;
@@ -93,40 +89,24 @@ class KeyedTest : public ::testing::Test {
   explicit KeyedTest(const EngineConfig& config) : engine(config) {}
 
   void SetUp() override {
-    char pattern[] = "/tmp/kolva-keyed-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::filesystem::create_directories(dir + "/c/T");
-    std::string error;
-    ASSERT_TRUE(LoadDriveMap(dir, &error)) << error;
-    ClearFaults();
-    ClearIoResult();
+    ASSERT_EQ(mkdir(map.Host('c', "T").c_str(), 0755), 0);
     Reports().clear();
     SetFileErrorReporter(RecordReport);
-    LastOpOk = true;
     InitPageCache(engine, 2711);
     ASSERT_EQ(engine.EngineResult, 0);
   }
 
-  void TearDown() override {
-    SetFileErrorReporter(nullptr);
-    ClearFaults();
-    std::filesystem::remove_all(dir);
-  }
-
   // Host path of a file in C:\T.
-  std::string Host(const std::string& name) const { return dir + "/c/T/" + name; }
+  std::string Host(const std::string& name) const { return map.Host('c', "T/" + name); }
   static std::string Win(const std::string& name) { return "C:\\T\\" + name; }
 
   std::vector<std::uint8_t> Bytes(const std::string& name) const {
-    std::ifstream in(Host(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::string bytes = ReadHostFile(Host(name));
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   }
 
   void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    WriteHostFile(Host(name), std::string(bytes.begin(), bytes.end()));
   }
 
   // Writes a file of records.
@@ -137,8 +117,8 @@ class KeyedTest : public ::testing::Test {
     WriteBytes(name, all);
   }
 
+  TempDriveMap map;
   KeyedEngine engine;
-  std::string dir;
 };
 
-}  // namespace kolva::testing
+}  // namespace kolva::test

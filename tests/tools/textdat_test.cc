@@ -1,36 +1,38 @@
 // kolva-tool textdat as the makers call it, and the product's catalogue source it compiles.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "shared/catalogue.h"
 #include "shared/globals.h"
-#include "shared_fixture.h"
+#include "support/program_run.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-using testing::ReadHostFile;
-using testing::ToolRun;
-using testing::WriteHostFile;
+using test::ProgramResult;
+using test::ReadHostFile;
+using test::WriteHostFile;
 
-ToolRun Tool(const std::string& args) {
-  return testing::RunTool("textdat " + args);
+ProgramResult Tool(std::vector<std::string> args) {
+  args.insert(args.begin(), "textdat");
+  return test::RunTool(std::move(args));
 }
 
-class TextdatToolTest : public testing::SharedTest {};
+const std::string kMediaCatalogue = test::SourcePath("media/catalogue.txt");
+
+class TextdatToolTest : public test::SharedTest {};
 
 TEST_F(TextdatToolTest, MediaCatalogueRoundTrips) {
   std::string text = HostC("WKOLVAD/TDB/text.txt");
-  ToolRun compile = Tool("compile " + std::string(KOLVA_MEDIA_DIR) + "/catalogue.txt " + text);
-  ASSERT_EQ(compile.status, 0) << compile.out;
-  EXPECT_EQ(compile.out, "");
-  ToolRun decompile = Tool("decompile " + text);
-  ASSERT_EQ(decompile.status, 0) << decompile.out;
+  ProgramResult compile = Tool({"compile", kMediaCatalogue, text});
+  ASSERT_EQ(compile.status, 0) << compile.err;
+  EXPECT_EQ(compile.out + compile.err, "");
+  ProgramResult decompile = Tool({"decompile", text});
+  ASSERT_EQ(decompile.status, 0) << decompile.err;
+  EXPECT_EQ(decompile.err, "");
   WriteHostFile(dir_ + "/again.txt", decompile.out);
-  ASSERT_EQ(Tool("compile " + dir_ + "/again.txt " + dir_ + "/again.dat").status, 0);
+  ASSERT_EQ(Tool({"compile", dir_ + "/again.txt", dir_ + "/again.dat"}).status, 0);
   EXPECT_EQ(ReadHostFile(dir_ + "/again.dat"), ReadHostFile(text));
 }
 
@@ -50,31 +52,30 @@ TEST_F(TextdatToolTest, BadSourceGetsOneLineWithFileLineAndReason) {
   for (const auto& c : cases) {
     std::string src = dir_ + "/bad.txt";
     WriteHostFile(src, c.source);
-    ToolRun run = Tool("compile " + src + " " + dir_ + "/out.dat");
+    ProgramResult run = Tool({"compile", src, dir_ + "/out.dat"});
     EXPECT_EQ(run.status, 1) << c.source;
-    EXPECT_EQ(run.out, "kolva-tool: " + src + c.line);
+    EXPECT_EQ(run.err, "kolva-tool: " + src + c.line);
+    EXPECT_EQ(run.out, "");
   }
 }
 
 TEST_F(TextdatToolTest, DamagedFileAndWrongUsage) {
   WriteHostFile(dir_ + "/short.dat", std::string(95, 'E'));
-  ToolRun run = Tool("decompile " + dir_ + "/short.dat");
+  ProgramResult run = Tool({"decompile", dir_ + "/short.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "kolva-tool: " + dir_ +
+  EXPECT_EQ(run.err, "kolva-tool: " + dir_ +
                          "/short.dat: offset 94: file size 95 is not a multiple of 94\n");
-  EXPECT_EQ(Tool("decompile " + dir_ + "/missing.dat").status, 1);
-  EXPECT_EQ(Tool("compile").status, 2);
-  ToolRun help = Tool("--help");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Tool({"decompile", dir_ + "/missing.dat"}).status, 1);
+  EXPECT_EQ(Tool({"compile"}).status, 2);
+  ProgramResult help = Tool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("textdat compile SOURCE TEXTFILE"), std::string::npos);
 }
 
 // Every text the program asks for is in the product's catalogue.
 TEST_F(TextdatToolTest, MediaCatalogueHoldsEveryTextTheProgramAsksFor) {
-  ASSERT_EQ(Tool("compile " + std::string(KOLVA_MEDIA_DIR) + "/catalogue.txt " +
-                 HostC("WKOLVAD/TDB/text.txt"))
-                .status,
-            0);
+  ASSERT_EQ(Tool({"compile", kMediaCatalogue, HostC("WKOLVAD/TDB/text.txt")}).status, 0);
   LoadCatalogue("\\WKOLVAD\\TDB");
   ASSERT_TRUE(CatalogueOk);
   struct Wanted {

@@ -3,14 +3,11 @@
 
 #include "conversion/bankndb.h"
 #include "conversion/keyed_tree.h"
-#include "keyed_fixture.h"
-#include "tool_run.h"
+#include "support/keyed_fixture.h"
+#include "support/program_run.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
-
-using kolva::test::RunTool;
-using kolva::test::ToolResult;
 
 class InspectKeyed : public KeyedTest {
  public:
@@ -34,7 +31,7 @@ TEST_F(InspectKeyed, SoundFilesOfTheEngine) {
   CloseIndexFile(engine, h, 1);
   ASSERT_TRUE(Reports().empty());
 
-  ToolResult r = RunTool({"inspect", "keyed", Host("bankdat.ix1"), "--key", "8"});
+  ProgramResult r = RunTool({"inspect", "keyed", Host("bankdat.ix1"), "--key", "8"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("entries: 3000, height 4\n"), std::string::npos) << r.out.substr(0, 400);
@@ -59,7 +56,7 @@ TEST_F(InspectKeyed, SoundFilesOfTheEngine) {
 TEST_F(InspectKeyed, DamagedFileGetsOneLinePerFaultAndStatus1) {
   WriteRecords("bad.ix1",
                {HeaderRecord(243, 0, 1, 1), PageRecord(8, 9, {{"B", 1, 0}, {"A", 2, 0}})});
-  ToolResult r = RunTool({"inspect", "keyed", Host("bad.ix1"), "--key", "8"});
+  ProgramResult r = RunTool({"inspect", "keyed", Host("bad.ix1"), "--key", "8"});
   EXPECT_EQ(r.status, 1);
   std::string file = "kolva-tool: " + Host("bad.ix1") + ": ";
   EXPECT_EQ(r.err, file + "header: free chain head 0 is no record of the file\n" + file +
@@ -73,10 +70,10 @@ TEST_F(InspectKeyed, WrongUsage) {
   EXPECT_EQ(RunTool({"inspect", "keyed"}).status, 2);
   EXPECT_EQ(RunTool({"inspect", "keyed", Host("x"), "--dups"}).status, 2);
   EXPECT_EQ(RunTool({"inspect", "keyed", Host("x"), "--key", "abc"}).status, 2);
-  ToolResult r = RunTool({"inspect", "keyed", Host("missing.ix1"), "--key", "8"});
+  ProgramResult r = RunTool({"inspect", "keyed", Host("missing.ix1"), "--key", "8"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("missing.ix1: cannot open"), std::string::npos) << r.err;
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

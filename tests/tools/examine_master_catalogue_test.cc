@@ -4,16 +4,17 @@
 
 #include "conversion/masterrecord.h"
 #include "shared/catalogue_file.h"
-#include "shared_fixture.h"
+#include "support/program_run.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-using testing::RunTool;
-using testing::ToolRun;
-using testing::WriteHostFile;
+using test::ProgramResult;
+using test::RunTool;
+using test::WriteHostFile;
 
-class InspectToolTest : public testing::SharedTest {};
+class InspectToolTest : public test::SharedTest {};
 
 TEST_F(InspectToolTest, MasterPrintsItsNamedFields) {
   std::string record(kMasterRecordSize, '\0');
@@ -29,8 +30,9 @@ TEST_F(InspectToolTest, MasterPrintsItsNamedFields) {
   record[1618] = static_cast<char>(0xC3);
   std::string path = dir_ + "/stamm.dat";
   WriteHostFile(path, record + record + "xyz");
-  ToolRun run = RunTool("inspect master " + path);
-  EXPECT_EQ(run.status, 0) << run.out;
+  ProgramResult run = RunTool({"inspect", "master", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   for (const char* want :
        {"2 records of 3024 bytes", "3 bytes after the last whole record",
         "DataVersion        \"4.5\" (length byte 3), older than 4.71", "SignalsOn          1",
@@ -41,21 +43,22 @@ TEST_F(InspectToolTest, MasterPrintsItsNamedFields) {
 TEST_F(InspectToolTest, ShortMasterRecordIsDamaged) {
   std::string path = dir_ + "/stamm.dat";
   WriteHostFile(path, std::string(3023, '\0'));
-  ToolRun run = RunTool("inspect master " + path);
+  ProgramResult run = RunTool({"inspect", "master", path});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(run.err,
             "kolva-tool: " + path +
                 ": offset 0: 3023 bytes, shorter than one record of 3024 (read gives 100)\n");
-  EXPECT_EQ(RunTool("inspect master").status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(RunTool({"inspect", "master"}).status, 2);
 }
 
 TEST_F(InspectToolTest, ProductCatalogueIsSound) {
   std::string text = dir_ + "/text.txt";
-  ASSERT_EQ(
-      RunTool("textdat compile " + std::string(KOLVA_MEDIA_DIR) + "/catalogue.txt " + text).status,
-      0);
-  ToolRun run = RunTool("inspect catalogue " + text);
-  EXPECT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(RunTool({"textdat", "compile", test::SourcePath("media/catalogue.txt"), text}).status,
+            0);
+  ProgramResult run = RunTool({"inspect", "catalogue", text});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("  U      1  numbers 2300..2300"), std::string::npos) << run.out;
 }
 
@@ -63,14 +66,14 @@ TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
   std::string bytes;
   std::size_t line = 0;
   std::string reason;
-  ASSERT_TRUE(CompileCatalogueSource(testing::kMinimalSource, bytes, &line, &reason));
+  ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   std::string dup = bytes.substr(5 * 94, 94);  // T 1
   bytes += dup;                                // after U: filed under U, a T never found there
   bytes[3 * 94 + 3] = 95;                      // I 1: length byte 95
   bytes += "E";
   std::string path = dir_ + "/text.txt";
   WriteHostFile(path, bytes);
-  ToolRun run = RunTool("inspect catalogue " + path);
+  ProgramResult run = RunTool({"inspect", "catalogue", path});
   EXPECT_EQ(run.status, 1);
   std::string p = "kolva-tool: " + path + ": offset ";
   for (std::string want :
@@ -80,7 +83,7 @@ TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
         p + "658: duplicate T 1 (only the first is ever found)\n",
         p + "0: missing E 9406, which the program asks for\n",
         p + "0: missing U 2300, which the program asks for\n"})
-    EXPECT_NE(run.out.find(want), std::string::npos) << want << run.out;
+    EXPECT_NE(run.err.find(want), std::string::npos) << want << run.err;
 }
 
 }  // namespace
