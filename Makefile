@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo demo-update asan-test bench package clean format \
+.PHONY: all deps configure build test demo demo-update pictures asan-test bench package clean format \
         format-check check-layers
 
 all: build
@@ -41,6 +41,9 @@ demo: build
 
 demo-update: build
 	./scripts/demo-update.sh $(BUILD)
+
+pictures: build
+	./scripts/window-pictures.sh $(BUILD)
 
 bench: build
 	./scripts/bench.sh $(BUILD)

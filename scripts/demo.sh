@@ -28,13 +28,17 @@ echo
 setup=$(cd "$build/src/app" && pwd)/kolva-setup
 args=(--drives "$(cd "$drives" && pwd)" --mutex-dir "$(cd "$demo/mutex" && pwd)")
 status=0
-if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+# DEMO_SHOW=1: the scripted run in real windows on the display (the pictures of docs/).
+show=()
+[ -n "${DEMO_SHOW:-}" ] && show=(--show --screen "${DEMO_SCREEN:-1024x768}")
+if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${DEMO_SHOW:-}" ]; then
   echo "Starting kolva-setup in a window (drive D holds the medium, C is empty)."
   (cd "$drives/d" && "$setup" "${args[@]}" --transcript "$root/$demo/transcript.jsonl") || status=$?
 else
-  echo "No display: running kolva-setup with the demo script $root/media/demo-script.txt"
+  echo "Running kolva-setup with the demo script $root/media/demo-script.txt"
   (cd "$drives/d" && "$setup" "${args[@]}" --script "$root/media/demo-script.txt" \
       --transcript "$root/$demo/transcript.jsonl" --shots "$root/$demo/shots" --fast --sound none \
+      "${show[@]}" \
       2> "$root/$demo/stderr.txt") || status=$?
 fi
 

@@ -114,12 +114,15 @@ TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
   struct Case {
     const char* name;
     std::string steps;
-    const char* restored;  // the set number; nullptr: cancelled
+    const char* restored;   // the set number; nullptr: cancelled
+    bool pictured = false;  // --shots: a picture of every window as it closes
   } cases[] = {
       {"the preselected newest", "Tbtabfrm key Enter\n", "0"},
       {"the second row", "Tbtabfrm row 2\nTbtabfrm key Enter\n", "1"},
       {"double click on the first", "Tbtabfrm row 1\nTbtabfrm dblclick tab\n", "3"},
       {"Beenden", "Tbtabfrm click button_ende\n", nullptr},
+      // Picturing the viewer as it closes paints its rows again; the chosen set stays chosen.
+      {"the second row, every window pictured", "Tbtabfrm row 2\nTbtabfrm key Enter\n", "1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,9 +130,14 @@ TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
     PutSet(box, 'C', 3, "set 3", LocalTime(2020, 5, 1, 10, 5, 9));
     PutSet(box, 'C', 1, "set 1", LocalTime(2021, 5, 1, 8, 0, 0));
     std::string after = c.restored ? Restored(c.restored, 'C') + kClosing : kCancelledThenAborted;
-    ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + c.steps + after);
+    std::vector<std::string> args;
+    if (c.pictured) args = {"--shots", box.Root() + "/shots"};
+    ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + c.steps + after, args);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+    if (c.pictured) {
+      EXPECT_TRUE(fs::exists(box.Root() + "/shots/01-Tbtabfrm.png"));
+    }
     auto viewer = r.Of("window", "Tbtabfrm");
     ASSERT_EQ(viewer.size(), 1u);
     EXPECT_EQ(viewer[0]["caption"].toString().toStdString(), "Daten zurückspielen");

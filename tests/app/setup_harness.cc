@@ -49,7 +49,7 @@ ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::strin
   call.workDir = medium_;
   call.args = {"--mutex-dir", mutexDir_};
   call.args.insert(call.args.end(), extraArgs.begin(), extraArgs.end());
-  call.env = {{"QT_QPA_PLATFORM", "offscreen"}};
+  call.env = {{"QT_QPA_PLATFORM", platform_}};
   return RunScripted(call);
 }
 

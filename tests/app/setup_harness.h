@@ -24,6 +24,10 @@ class Sandbox {
   void WriteDrivesIni(const std::string& text);
   const std::string& MutexDir() const { return mutexDir_; }
 
+  // Later runs show real windows on the X display of the environment (with --show) instead of
+  // running on the offscreen platform.
+  void ShowOnDisplay() { platform_ = "xcb"; }
+
   // Runs kolva-setup from the medium folder with the script, on the virtual clock and silent.
   ScriptedRun Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
 
@@ -32,6 +36,7 @@ class Sandbox {
   std::string drives_;
   std::string medium_;
   std::string mutexDir_;
+  std::string platform_ = "offscreen";
 };
 
 }  // namespace kolva::test

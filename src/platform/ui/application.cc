@@ -31,7 +31,7 @@ void SaveShot(Form& f) {
   if (g_options.shots.empty()) return;
   QDir().mkpath(QString::fromStdString(g_options.shots));
   QString name = QString::asprintf("%02d-%s.png", ++g_shotNumber, f.ClassName().c_str());
-  f.grab().save(QDir(QString::fromStdString(g_options.shots)).filePath(name));
+  f.Shot().save(QDir(QString::fromStdString(g_options.shots)).filePath(name));
 }
 
 // The offscreen platform has no real window system; its notes about that are no news.

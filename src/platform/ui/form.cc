@@ -31,6 +31,8 @@ FormHooks& Hooks() {
   return hooks;
 }
 
+bool g_takingShot = false;
+
 // Handles everything pending without waiting; returns whether anything was handled. Passes are
 // bounded so that a widget that keeps posting cannot hold the loop.
 bool ProcessPending() {
@@ -327,6 +329,17 @@ void Form::Close() {
 
 void Form::CloseByWindowSystem() {
   Close();
+}
+
+QPixmap Form::Shot() {
+  g_takingShot = true;
+  QPixmap picture = grab();
+  g_takingShot = false;
+  return picture;
+}
+
+bool Form::TakingShot() {
+  return g_takingShot;
 }
 
 void Form::closeEvent(QCloseEvent* event) {

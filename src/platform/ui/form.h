@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -95,6 +96,12 @@ class Form : public QWidget {
   bool IsModalShowing() const { return modal_ && running_; }
   // Closing by the window system (close box, Alt+F4): Close, whatever the border icons.
   void CloseByWindowSystem();
+
+  // The window's client area as the user sees it now. Taking it runs none of the program's
+  // handlers: a control that paints through a handler shows what it painted last.
+  QPixmap Shot();
+  // Whether a shot is being taken now (controls then paint without their handlers).
+  static bool TakingShot();
 
   // Controls and timers in declaration order.
   const std::vector<Control*>& Controls() const { return controls_; }

@@ -284,7 +284,21 @@ bool StringGrid::CellAt(QPoint pos, int& col, int& row) const {
 }
 
 void StringGrid::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
+  QPainter out(viewport());
+  if (Form::TakingShot()) {
+    out.fillRect(viewport()->rect(), color_);
+    if (!lastPaint_.isNull()) out.drawImage(0, 0, lastPaint_);
+    return;
+  }
+  const qreal ratio = viewport()->devicePixelRatioF();
+  lastPaint_ = QImage(viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  lastPaint_.setDevicePixelRatio(ratio);
+  PaintCells(lastPaint_);
+  out.drawImage(0, 0, lastPaint_);
+}
+
+void StringGrid::PaintCells(QImage& image) {
+  QPainter p(&image);
   p.fillRect(viewport()->rect(), color_);
   QFont baseFont = font();
   QColor textColor = palette().color(QPalette::Text);

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRect>
 #include <functional>
 #include <string>
@@ -131,6 +132,8 @@ class StringGrid : public QAbstractScrollArea, public Control {
   void AddState(ControlState& s) const override;
 
  private:
+  // Every cell in view, through the draw-cell handler, onto an image of the viewport.
+  void PaintCells(QImage& image);
   void UpdateScrollBars();
   void ScrollIntoView();
   int MaxTopRow() const;
@@ -154,6 +157,9 @@ class StringGrid : public QAbstractScrollArea, public Control {
   int topRow_ = 1;
   int left_ = 0;  // horizontal scroll in pixels
   QColor color_{255, 255, 255};
+  // The viewport as the last paint left it; a picture of the window shows it instead of running
+  // the draw-cell handler, which may change the program's state.
+  QImage lastPaint_;
   DrawCellHandler onDrawCell_;
   std::function<void()> onDblClick_;
   WheelHandler onWheelDown_;

@@ -322,7 +322,7 @@ void Act(Form& form, const ScriptStep& s) {
       Fail(kScriptFailed, s.line,
            "expected " + s.control + " \"" + s.text + "\", found \"" + actual + "\"");
   } else if (a == "shot") {
-    QPixmap shot = form.grab();
+    QPixmap shot = form.Shot();
     if (!shot.save(QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size())), "PNG"))
       Fail(kScriptFailed, s.line, "cannot write " + s.text);
   }
