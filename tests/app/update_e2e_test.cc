@@ -238,5 +238,35 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
     EXPECT_EQ(Text(members, at + 465, 25), Text(members, at + 404, 50).substr(0, 25));
 }
 
+TEST_F(UpdateRun, MasterRecordThatCannotBeOpenedIsNeverRestoredOver) {
+  // The probe of the master record fails although the data are there: the seed set must not
+  // replace them. A passing failure converts the data; a lasting one is a file error.
+  MakeData("4.3");
+  {
+    SCOPED_TRACE("the probe refused once");
+    RunResult r = box.Run(kClosingScript, {"--fault", "open@*\\STAMM.DAT:1:5"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_TRUE(r.AllStepsTaken());
+    EXPECT_TRUE(r.Events("window", "Tdatensicherfrm").empty());
+    EXPECT_EQ(r.Events("window", "Tumsetzroutfrm").size(), 1u);
+    EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
+    EXPECT_EQ(Mit("mitdat.dat").size(), before["mitdat.dat"].size());
+  }
+  MakeData("4.3");
+  {
+    SCOPED_TRACE("the master record in use by another program");
+    HeldLock lock(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", false);
+    RunResult r = box.Run(
+        "Tsetupfrm click k_ok\n"
+        "Tinfofrm expect caption Dateifehler\n"
+        "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    1: 32\n"
+        "Tinfofrm key Enter\n");
+    EXPECT_EQ(r.status, 1) << r.stderrText;
+    EXPECT_TRUE(r.AllStepsTaken());
+    EXPECT_TRUE(r.Events("window", "Tdatensicherfrm").empty());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(Mit(name), bytes) << name;
+  }
+}
+
 }  // namespace
 }  // namespace kolva::test
