@@ -39,6 +39,7 @@ void ClearHandle(DataFileHandle& h) {
   h.thirdWord = 0;
   h.recordLength = 0;
   h.recordCount = 0;
+  h.headerKnown = false;
 }
 
 void ClearHandle(IndexFileHandle& h) {
@@ -93,10 +94,15 @@ void ReadHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
   std::uint8_t* buf = HeaderBuffer(e, FileRecordLength(h), loc);
   if (!buf) return;
   ReadRecordAt(e, h, 0, buf, loc);
-  h.freeHead = GetI32(buf);
-  h.freeCount = GetI32(buf + 4);
-  h.thirdWord = GetI32(buf + 8);
-  h.recordLength = static_cast<std::uint16_t>(buf[12] | (buf[13] << 8));
+  if (e.EngineResult == 0) {
+    h.freeHead = GetI32(buf);
+    h.freeCount = GetI32(buf + 4);
+    h.thirdWord = GetI32(buf + 8);
+    h.recordLength = static_cast<std::uint16_t>(buf[12] | (buf[13] << 8));
+    h.headerKnown = true;
+  } else {
+    h.freeHead = -1;  // an append goes to the end, never onto the header
+  }
   std::int64_t records = FileSize(h.file);
   ClearIoResult();
   h.recordCount = records > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(records);
@@ -190,6 +196,7 @@ void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, in
   h.freeCount = 0;
   h.thirdWord = 0;
   h.recordLength = static_cast<std::uint16_t>(length);
+  h.headerKnown = true;
   WriteHeader(e, h, loc);
   CheckEngineResult(e, loc);
   h.recordCount = 1;
@@ -214,7 +221,7 @@ void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int 
 }
 
 void CloseDataFile(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
-  WriteHeader(e, h, loc);
+  if (h.headerKnown) WriteHeader(e, h, loc);
   FileClose(h.file);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
   CheckEngineResult(e, loc);
@@ -288,6 +295,7 @@ void CreateIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, 
   h.freeCount = 0;
   h.thirdWord = 0;
   h.recordLength = static_cast<std::uint16_t>(length);
+  h.headerKnown = true;
   WriteHeader(e, h, loc);
   CheckEngineResult(e, loc);
   h.recordCount = 1;

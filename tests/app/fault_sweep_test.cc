@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "conversion/masterrecord.h"
 #include "setup_harness.h"
 #include "tool_run.h"
 
@@ -20,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kClosingText[] = "Die Installation von KOLVA ist abgeschlossen.";
-constexpr int kMaxAnswers = 12;  // more dialogs than this in one run is a loop
+constexpr int kMaxAttempts = 16;   // runs of one fault while the answers are found
+constexpr int kMaxAnswers = 1000;  // more dialogs than this in one run is a loop
 constexpr int kCodes[] = {5, 32, 101};
 
 // What the scripted user answers in each window a run may wait in: the way on towards the end
@@ -60,19 +62,24 @@ Snapshot Take(const Sandbox& box, const std::string& drives) {
 // seed set is reported by the restore that needs it. The files the restore makes beside the data
 // are optional too: the counter file (the product's backup asks for it and makes it again when
 // it is missing or short), the drive probe's empty file "xxx", left when deleting it fails, and
-// the list files bbb1..., which only the program's orderly end deletes.
-enum Step { kMedium, kExtraction, kDocuments, kSeedCopy, kAside, kData, kSteps };
+// the list files bbb1..., which only the program's orderly end deletes. The bank files are derived
+// data the conversion rebuilds from the bank list and the members' codes: a bank list it cannot
+// open or read leaves them without the list's entries and unreported, and a fault in the rebuild
+// is reported, noted in the master record's error fields for the product, and the installation
+// goes on to its end.
+enum Step { kMedium, kExtraction, kDocuments, kSeedCopy, kAside, kBanks, kData, kSteps };
 bool Optional(int step) {
-  return step == kDocuments || step == kSeedCopy || step == kAside;
+  return step == kDocuments || step == kSeedCopy || step == kAside || step == kBanks;
 }
-const char* const kStepNames[] = {"medium",    "extraction",    "documents",
-                                  "seed copy", "restore aside", "data"};
+const char* const kStepNames[] = {"medium",        "extraction", "documents", "seed copy",
+                                  "restore aside", "bank files", "data"};
 
 Step StepOf(const std::string& rel) {
   if (rel.rfind("m", 0) == 0) return kMedium;
   if (rel.rfind("c/WSICH-KOLVAD", 0) == 0) return kSeedCopy;
   if (rel == "c/WKOLVAD/ss.dat" || rel == "c/xxx" || rel.rfind("c/WKOLVAD/bbb", 0) == 0)
     return kAside;
+  if (rel.rfind("c/WKOLVAD/MIT/bankdat.", 0) == 0) return kBanks;
   if (rel.rfind("c/WKOLVAD/MIT", 0) == 0) return kData;
   if (rel.size() > 4 && rel.substr(rel.size() - 4) == ".pdf") return kDocuments;
   return kExtraction;
@@ -89,6 +96,23 @@ std::string StepDiffers(const Snapshot& now, const Snapshot& want, Step step) {
   for (const auto& [rel, bytes] : now)
     if (StepOf(rel) == step && bytes != "/" && !want.count(rel)) return rel;
   return "";
+}
+
+// The conversion notes a reported file error in the master record's error fields for the product
+// and goes on. Such a run is judged by its files with the noted fields taken from the clean run:
+// a noted error does not make complete data incomplete.
+bool NotedFileError(Snapshot& after, const Snapshot& clean) {
+  auto master = after.find("c/WKOLVAD/MIT/stamm.dat");
+  auto cleanMaster = clean.find("c/WKOLVAD/MIT/stamm.dat");
+  if (master == after.end() || cleanMaster == clean.end() ||
+      master->second.size() != kMasterRecordSize ||
+      master->second[kLastErrorKindOffset] == cleanMaster->second[kLastErrorKindOffset])
+    return false;
+  for (std::size_t at : {kLastErrorKindOffset, kLastErrorCodeOffset, kLastErrorCodeOffset + 1,
+                         kLastErrorLocationOffset, kLastErrorLocationOffset + 1,
+                         kLastErrorLocationOffset + 2, kLastErrorLocationOffset + 3})
+    master->second[at] = cleanMaster->second[at];
+  return true;
 }
 
 struct Scenario {
@@ -141,7 +165,9 @@ struct Outcome {
 
 // Runs the scenario with the fault, answering each window the run waits in. The windows of the
 // previous run are tried first; where the run waits in another one, it is run again with the
-// answers up to there and the window it waits in.
+// answers up to there and the window it waits in. A run that asks for more than it was given is
+// given as many answers again for the window it waits in (reports of one fault per record come
+// in long rows); answers left over at the end are no error here.
 Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
                      std::vector<std::string>& windows) {
   Outcome out;
@@ -166,12 +192,17 @@ Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
     int line = errors[0]["line"].toInt();
     bool exhausted = out.run.status == 4;
     bool mismatch = reason.find(" is waiting, not ") != std::string::npos;
-    if ((!exhausted && !mismatch) || Answer(waiting).empty() || attempt >= kMaxAnswers) {
+    if ((!exhausted && !mismatch) || Answer(waiting).empty() || attempt >= kMaxAttempts ||
+        windows.size() > kMaxAnswers) {
       out.settled = false;
       return out;
     }
-    windows.resize(exhausted ? windows.size() : static_cast<std::size_t>(line - 1));
-    windows.push_back(waiting);
+    if (exhausted) {
+      windows.insert(windows.end(), windows.size(), waiting);
+    } else {
+      windows.resize(static_cast<std::size_t>(line - 1));
+      windows.push_back(waiting);
+    }
   }
 }
 
@@ -218,7 +249,6 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   const std::vector<std::string> cleanTold = Told(clean.run);
   // A stride keeps the sweep short where each run is slow (sanitizers).
   const long long stride = KOLVA_SWEEP_STRIDE;
-  std::vector<std::string> cleanWindows = windows;
 
   for (long long n = 1; n <= operations; n += stride) {
     std::string fault = "any:" + std::to_string(n) + ":" + std::to_string(code);
@@ -245,9 +275,11 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
       }
 
     // The steps before the one that failed are complete, the steps after it untouched.
+    Snapshot judged = o.after;
+    bool noted = NotedFileError(judged, clean.after);
     int failing = kSteps;
     for (int s = kExtraction; s < kSteps; ++s)
-      if (!Optional(s) && !StepDiffers(o.after, clean.after, static_cast<Step>(s)).empty()) {
+      if (!Optional(s) && !StepDiffers(judged, clean.after, static_cast<Step>(s)).empty()) {
         failing = s;
         break;
       }
@@ -257,7 +289,7 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
 
     // Short of the clean run's result, the user is told; the closing information only comes
     // over complete files.
-    bool complete = failing == kSteps && r.status == 0;
+    bool complete = failing == kSteps && r.status == 0 && !noted;
     if (!complete) {
       std::vector<std::string> told = Told(r);
       bool news = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
@@ -270,7 +302,6 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
       EXPECT_EQ(failing, kSteps) << "closing information over incomplete " << kStepNames[failing];
     }
     if (::testing::Test::HasFailure()) break;  // one failing N shows the fault; the rest repeat it
-    if (windows.size() > cleanWindows.size() + 4) windows = cleanWindows;
   }
 }
 
