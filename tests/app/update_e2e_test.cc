@@ -238,6 +238,28 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
     EXPECT_EQ(Text(members, at + 465, 25), Text(members, at + 404, 50).substr(0, 25));
 }
 
+TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain) {
+  // The header of mitdat.ix2, through which every member is visited, cannot be read: no member
+  // is converted, so the data keep their version and the files their bytes.
+  MakeData("4.6");
+  RunResult r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "Tinfofrm expect Label1 Fehler in der Datei: Mitglieder 50013: 100\n"
+      "Tinfofrm key Enter\n"
+      "Tinfofrm key Enter\n"
+      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
+      "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
+      "message key Enter\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n",
+      {"--fault", "read@*\\MITDAT.IX2:1:5"});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+  EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");
+  for (const char* name : {"mitdat.dat", "mitdat.ix1", "mitdat.ix2", "mitdat.ix3"})
+    EXPECT_EQ(Mit(name), before[name]) << name;
+}
+
 TEST_F(UpdateRun, MasterRecordThatCannotBeOpenedIsNeverRestoredOver) {
   // The probe of the master record fails although the data are there: the seed set must not
   // replace them. A passing failure converts the data; a lasting one is a file error.
