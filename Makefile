@@ -3,13 +3,14 @@
 
 DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                    libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
-                   xauth xvfb clang-format
+                   xauth xvfb clang-format python3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test demo demo-update asan-test bench clean format format-check
+.PHONY: all deps configure build test demo demo-update asan-test bench clean format format-check \
+        check-layers
 
 all: build
 
@@ -49,6 +50,10 @@ format:
 
 format-check: deps
 	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
+
+# The includes of src/ and tools/ keep to the layers (scripts/check-layers.py names each offence).
+check-layers: deps
+	python3 scripts/check-layers.py
 
 clean:
 	rm -rf build

@@ -27,7 +27,5 @@ done
 "$tool" mkdata "$stage/seed" --version 4.71 --members 300 --seed 1 > /dev/null
 "$tool" backup create "$stage/seed/WKOLVAD/MIT" "$out" 0 > /dev/null
 "$tool" backup verify "$out" 0 > /dev/null
-if "$tool" inspect --help > /dev/null 2>&1; then
-  "$tool" inspect archive "$out" > /dev/null
-fi
+"$tool" inspect archive "$out" > /dev/null
 echo "medium: $out"

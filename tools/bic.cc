@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,11 +119,8 @@ int Compile(const std::string& csvPath, const std::string& bicPath) {
 }
 
 int Decompile(const std::string& bicPath) {
-  std::ifstream in(bicPath, std::ios::binary);
-  if (!in) return Fail(bicPath, "cannot be read");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string bytes = ss.str();
+  std::string bytes;
+  if (!ReadWholeFile(bicPath, bytes)) return Fail(bicPath, "cannot be read");
   if (bytes.size() % kRecordSize != 0)
     return Fail(bicPath, "offset " + std::to_string(bytes.size() - bytes.size() % kRecordSize) +
                              ": " + std::to_string(bytes.size() % kRecordSize) +

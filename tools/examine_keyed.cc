@@ -1,15 +1,13 @@
 // kolva-tool inspect keyed: prints a keyed record file and checks every rule of its format.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "conversion/keyed_check.h"
 #include "examine.h"
+#include "platform/parse.h"
 #include "tool.h"
 
 namespace kolva::tool {
@@ -25,11 +23,9 @@ int Usage(const char* what) {
 }
 
 bool ParseNumber(const std::string& s, int low, int high, int* out) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
-  *out = static_cast<int>(v);
+  int v = 0;
+  if (!ParseDecimal(s, v) || v < low || v > high) return false;
+  *out = v;
   return true;
 }
 
@@ -61,9 +57,9 @@ int InspectKeyed(const std::vector<std::string>& args) {
   if (file.empty()) return Usage("no FILE given");
   if (key < 0 && (dups || entries)) return Usage("--dups and --entries need --key");
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Fail(file, std::string("cannot open: ") + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes))
+    return Fail(file, std::string("cannot open: ") + std::strerror(errno));
 
   KeyedCheck check = key >= 0 ? CheckIndexFile(bytes, key, dups,
                                                entries ? KeyedListing::Entries : KeyedListing::Tree)

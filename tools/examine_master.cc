@@ -1,8 +1,6 @@
 // kolva-tool inspect master FILE: the named fields of the master record stamm.dat.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,12 +17,12 @@ int InspectMaster(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string& path = args[0];
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(path, "cannot be read");
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return Fail(path, "cannot be read");
   if (bytes.size() < kMasterRecordSize)
     return Fail(path, "offset 0: " + std::to_string(bytes.size()) +
-                          " bytes, shorter than one record of 3024 (read gives 100)");
+                          " bytes, shorter than one record of " +
+                          std::to_string(kMasterRecordSize) + " (read gives 100)");
   std::copy_n(bytes.begin(), kMasterRecordSize, MasterRecord.begin());
 
   std::size_t records = bytes.size() / kMasterRecordSize;
@@ -34,9 +32,10 @@ int InspectMaster(const std::vector<std::string>& args) {
     std::printf("  %zu bytes after the last whole record (never read)\n",
                 bytes.size() % kMasterRecordSize);
   Text version = DataVersion();
+  const std::string older = ", older than " + std::string(kCurrentDataVersion);
   std::printf("  DataVersion        \"%s\" (length byte %u)%s\n",
               Cp1252ToUtf8(version.view()).c_str(), MasterRecord[kDataVersionOffset],
-              CompareText(version.view(), kCurrentDataVersion) < 0 ? ", older than 4.71" : "");
+              version < kCurrentDataVersion ? older.c_str() : "");
   std::printf("  SignalsOn          %u\n", MasterRecord[kSignalsOnOffset]);
   std::printf("  LastErrorKind      %u\n", LastErrorKind());
   std::printf("  LastErrorCode      %u\n", LastErrorCode());

@@ -1,5 +1,7 @@
 // kolva-tool: the maker's command-line tools for installation media and product data.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +38,13 @@ Subcommand::Subcommand(const char* name, const char* summary, const char* help, 
 int Fail(const std::string& file, const std::string& what) {
   std::fprintf(stderr, "kolva-tool: %s: %s\n", file.c_str(), what.c_str());
   return 1;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {

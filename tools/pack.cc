@@ -9,6 +9,9 @@
 
 #include "payload/archive.h"
 #include "platform/cp1252.h"
+#include "platform/little_endian.h"
+#include "platform/names.h"
+#include "shared/catalogue_file.h"
 #include "tool.h"
 
 namespace kolva::tool {
@@ -30,8 +33,6 @@ constexpr char kHelp[] =
     "Rules: at most 30 files; each target begins with a backslash and is at most 60 bytes in\n"
     "code page 1252; the first target is the message catalogue \\WKOLVAD\\TDB\\text.txt, which\n"
     "the setup loads right after writing it. Files are cut into chunks of 16384 bytes.\n";
-
-constexpr std::string_view kCatalogueTarget = "\\WKOLVAD\\TDB\\text.txt";
 
 struct ManifestEntry {
   std::size_t line = 0;
@@ -57,16 +58,6 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields) {
       while (i < line.size() && line[i] != ' ' && line[i] != '\t') field += line[i++];
     }
     fields.push_back(field);
-  }
-  return true;
-}
-
-bool SameAsciiName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) return false;
   }
   return true;
 }
@@ -141,8 +132,9 @@ int Pack(const std::string& manifestPath, const std::string& outDir) {
       std::streamsize n = source.gcount();
       if (n == 0) break;
       if (++chunks > 0xFFFF) return Fail(entries[i].source.string(), "grew past 65535 chunks");
-      char header[2] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
-      data.write(header, 2);
+      std::uint8_t header[kArchiveChunkHeaderSize];
+      PutU16Le(header, static_cast<std::uint16_t>(n));
+      data.write(reinterpret_cast<const char*>(header), kArchiveChunkHeaderSize);
       data.write(chunk.data(), n);
     }
     if (source.bad()) return Fail(entries[i].source.string(), "cannot be read");

@@ -1,8 +1,6 @@
 // kolva-tool textdat: compiles the message catalogue text.txt from its UTF-8 source, and back.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,18 +23,9 @@ constexpr char kHelp[] =
     "code page 1252. Bad input gets one line naming the file and the line (or byte offset) and\n"
     "exit status 1.\n";
 
-bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
-}
-
 int Compile(const std::string& sourcePath, const std::string& textPath) {
   std::string source;
-  if (!ReadWhole(sourcePath, source)) return Fail(sourcePath, "cannot be read");
+  if (!ReadWholeFile(sourcePath, source)) return Fail(sourcePath, "cannot be read");
   std::string bytes;
   std::size_t line = 0;
   std::string reason;
@@ -51,7 +40,7 @@ int Compile(const std::string& sourcePath, const std::string& textPath) {
 
 int Decompile(const std::string& textPath) {
   std::string bytes;
-  if (!ReadWhole(textPath, bytes)) return Fail(textPath, "cannot be read");
+  if (!ReadWholeFile(textPath, bytes)) return Fail(textPath, "cannot be read");
   std::string source;
   std::size_t offset = 0;
   std::string reason;

@@ -18,6 +18,9 @@ struct Subcommand {
 // Prints "kolva-tool: FILE: WHAT" to stderr and returns 1.
 int Fail(const std::string& file, const std::string& what);
 
+// The whole file at path into bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 // True when args holds --help or -h.
 bool WantsHelp(const std::vector<std::string>& args);
 

@@ -6,7 +6,9 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/names.h"
 #include "platform/search.h"
+#include "shared/globals.h"
 
 namespace kolva {
 
@@ -14,21 +16,9 @@ std::uint8_t FoundDriveCount = 0;
 std::array<ShortText<1>, kMaxFoundDrives + 1> FoundDrives;
 std::uint8_t ChosenDriveIndex = 0;
 
-namespace {
-
-constexpr std::string_view kProductFolder = "\\WKOLVAD";
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
-
 void SearchInstallations() {
   FoundDriveCount = 0;
-  const std::string wanted(kProductFolder.substr(1));
+  const std::string_view wanted = kProductFolder.substr(1);
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
     // An empty removable drive must not bring up a system box; the mode stays for the whole run.
     SetErrorMode(kSemFailCriticalErrors + kSemNoOpenFileErrorBox);
@@ -37,7 +27,7 @@ void SearchInstallations() {
     SearchRec rec;
     int found = FindFirst(pattern, kFaDirectory, rec);
     while (found == 0) {
-      if (UpperAscii(rec.name) == wanted && FoundDriveCount < kMaxFoundDrives) {
+      if (SameAsciiName(rec.name, wanted) && FoundDriveCount < kMaxFoundDrives) {
         ++FoundDriveCount;
         FoundDrives[FoundDriveCount] = std::string_view(&letter, 1);
       }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/endebild.h"
-#include "backup/listfacility.h"
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -15,24 +14,22 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/screen.h"
 #include "shared/catalogue.h"
+#include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/fatal.h"
 #include "shared/globals.h"
 #include "shared/utils.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {
 
-constexpr std::string_view kProductFolder = "\\WKOLVAD";
-constexpr std::int64_t kFrameFreeBytes = 20'000'000;
+constexpr int kListFileCount = 100;
 
 }  // namespace
 
 void StartProgramFrame(void (*exitHandler)()) {
   SetExitHandler(exitHandler);
-  AddExitHook([exitHandler](int) {
-    if (exitHandler) exitHandler();
-  });
   RunOk = false;
   ProgramDrive = CurrentDir().substr(0, 2);
 
@@ -46,7 +43,7 @@ void StartProgramFrame(void (*exitHandler)()) {
     return;
   }
 
-  LoadCatalogue("\\WKOLVAD\\TDB");
+  LoadCatalogue(kCatalogueFolder);
   if (!CatalogueOk) {
     ui::ShowMessage("DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch."_cp);
     return;
@@ -68,14 +65,14 @@ void StartProgramFrame(void (*exitHandler)()) {
   ExtraButtonCaption = "";
   ReportMissingTexts = true;
 
-  if (DiskFree(0) < kFrameFreeBytes) {
-    InfoInsert = NumberText(20, 0);
+  if (DiskFree(0) < kRequiredFreeBytes) {
+    InfoInsert = NumberText(kRequiredMegabytes, 0);
     ShowInfo(9601, 0, false);
     return;
   }
   RunOk = true;
   RestoreFromSetup = false;
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
 }
 
 void RemoveScratchText() {
@@ -102,7 +99,7 @@ void EndProgram(std::string_view title) {
     screen->SetCaption(caption.view());
     screen->ShowModal();
   }
-  ExitProgram(0);
+  ExitProcessNow(0);
 }
 
 void ShowWaitCursor() {

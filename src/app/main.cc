@@ -6,6 +6,7 @@
 #include "app/setupunit.h"
 #include "backup/datensicher.h"
 #include "backup/restore.h"
+#include "conversion/engine_report.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"

@@ -23,6 +23,7 @@
 #include "shared/fatal.h"
 #include "shared/globals.h"
 #include "shared/signals.h"
+#include "shared/utils.h"
 
 namespace kolva {
 namespace {
@@ -30,14 +31,12 @@ namespace {
 // The guard's handle slot: the handle of the last mutex created.
 int g_guardHandle = 0;
 
-constexpr std::int64_t kRequiredMegabytes = 20;
 constexpr std::uint16_t kRestoreWindowTitle = 2300;
 constexpr std::uint16_t kClosingInfo = 32;
 
-const std::string_view kProductFolders[] = {
-    "\\WKOLVAD",       "\\WKOLVAD\\MIT",    "\\WKOLVAD\\TDB",   "\\WKOLVAD\\EXPORT",
-    "\\WKOLVAD\\SEPA", "\\WKOLVAD\\BILDER", "\\WKOLVAD\\SPOOL",
-};
+// The folders below the product folder, created after it in this order.
+constexpr std::string_view kProductSubfolders[] = {"MIT",  "TDB",    "EXPORT",
+                                                   "SEPA", "BILDER", "SPOOL"};
 
 }  // namespace
 
@@ -148,18 +147,20 @@ void Tsetupfrm::k_okClick() {
 void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
   RunOk = false;
   std::int64_t free = DiskFree(0);
-  if (free / 1'000'000 < kRequiredMegabytes) {
+  if (free / kBytesPerMegabyte < kRequiredMegabytes) {
     std::string message("Auf dem Laufwerk ist nicht genügend Speicherplatz frei. "_cp);
     message += ProductName;
     message += " benötigt mind. "_cp;
-    message += "20";
+    message += NumberText(kRequiredMegabytes, 0);
     message += " MB";
     ui::ShowMessage(message);
   } else {
     k_esc->SetEnabled(false);
     k_ok->SetEnabled(false);
-    for (std::string_view folder : kProductFolders) {
-      MakeDir(folder);
+    MakeDir(kProductFolder);
+    ClearIoResult();
+    for (std::string_view folder : kProductSubfolders) {
+      MakeDir(std::string(kProductFolder) + "\\" + std::string(folder));
       ClearIoResult();
     }
 
@@ -195,7 +196,7 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
     }
     if (haveData) {
       FileOpen(master, kMasterFilePath, kMasterRecordSize);
-      CheckIo(1);
+      CheckIo(kMasterOpenLocation);
       FileSeek(master, 0);
       ReadMasterRecord(master);
       FileClose(master);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "backup/backupdrive.h"
-#include "backup/listfacility.h"
 #include "backup/setblock.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
@@ -14,6 +13,7 @@
 #include "shared/dialogs.h"
 #include "shared/fatal.h"
 #include "shared/utils.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 

@@ -17,4 +17,8 @@ using FileErrorReporter = void (*)(std::int32_t location, int textNumber, int ki
 void SetFileErrorReporter(FileErrorReporter reporter);
 FileErrorReporter GetFileErrorReporter();
 
+// Makes FatalFileError of the shared services (shared/fatal.h) the reporter. The application
+// calls it at start-up; the engine itself never does.
+void InstallFileErrorReporter();
+
 }  // namespace kolva

@@ -6,19 +6,13 @@
 
 #include "conversion/keyed_store.h"
 #include "platform/cp1252.h"
+#include "platform/little_endian.h"
 #include "platform/text.h"
 
 namespace kolva {
 namespace {
 
 constexpr std::size_t kMaxFaults = 200;  // further faults are counted in one closing line
-
-std::int32_t GetI32(const std::uint8_t* p) {
-  std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                    (static_cast<std::uint32_t>(p[2]) << 16) |
-                    (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(u);
-}
 
 // A key for people: code page 1252 shown as UTF-8, controls, quote and backslash as \xNN.
 std::string Quote(std::string_view key) {
@@ -63,10 +57,10 @@ class Checker {
     if (std::size_t rest = bytes_.size() % static_cast<std::size_t>(length_))
       Fault(std::to_string(rest) + " bytes past the last whole record");
     const std::uint8_t* h = Record(0);
-    head_ = GetI32(h);
-    freeCount_ = GetI32(h + 4);
-    third_ = GetI32(h + 8);
-    headerLength_ = h[12] | (h[13] << 8);
+    head_ = GetI32Le(h + kHeaderFreeHead);
+    freeCount_ = GetI32Le(h + kHeaderFreeCount);
+    third_ = GetI32Le(h + kHeaderThirdWord);
+    headerLength_ = GetU16Le(h + kHeaderRecordLength);
     if (listing != KeyedListing::None) {
       out.listing += "header: free chain head " + std::to_string(head_) + ", free records " +
                      std::to_string(freeCount_) + ", " + thirdName + " " + std::to_string(third_) +
@@ -98,7 +92,7 @@ class Checker {
       state_[cur] = kFree;
       ++steps;
       from = "free record " + std::to_string(cur) + ": link";
-      cur = GetI32(Record(cur));
+      cur = GetI32Le(Record(cur) + kRecordStatus);
     }
     if (steps != freeCount_)
       Fault("free chain holds " + std::to_string(steps) + " records, header says " +
@@ -167,15 +161,18 @@ class IndexChecker : public Checker {
     }
     out.height = std::max(out.height, level);
     const std::uint8_t* page = Record(p);
-    int n = page[0];
+    int n = page[kPageCount];
     if (n < 1 || n > kItemsPerPage) {
       Fault(name + ": item count " + std::to_string(n) + " outside 1 to 14");
       return;
     }
     if (level > 1 && n < kPageOrder)
       Fault(name + ": " + std::to_string(n) + " items, fewer than 7 outside the root");
-    int width = k_ + 9;
-    auto child = [&](int i) { return GetI32(i == 0 ? page + 1 : page + 5 + (i - 1) * width + 4); };
+    const int stride = ItemStride(k_);
+    auto itemAt = [&](int i) { return page + ItemOffset(i, stride); };
+    auto child = [&](int i) {
+      return GetI32Le(i == 0 ? page + kPageLeftmost : itemAt(i) + kItemChild);
+    };
     int zeros = 0;
     for (int i = 0; i <= n; ++i) zeros += child(i) == 0;
     bool leaf = zeros == n + 1;
@@ -191,13 +188,13 @@ class IndexChecker : public Checker {
          KeyedListing::Tree, listing_);
     // The page whole first (the listing goes down the tree page by page), then its entries in
     // order with the subtrees between them.
-    auto itemAt = [&](int i) { return page + 5 + (i - 1) * width; };
     for (int i = 1; i <= n; ++i) {
       const std::uint8_t* item = itemAt(i);
-      int len = std::min<int>(item[8], k_);
-      std::string key(reinterpret_cast<const char*>(item + 9), static_cast<std::size_t>(len));
+      int len = std::min<int>(item[kItemKey], k_);
+      std::string key(reinterpret_cast<const char*>(item + kItemKey + 1),
+                      static_cast<std::size_t>(len));
       Line("  " + std::to_string(i) + "  " + Quote(key) + "  record " +
-               std::to_string(GetI32(item)) +
+               std::to_string(GetI32Le(item + kItemRecord)) +
                (leaf ? std::string() : "  child " + std::to_string(child(i))),
            KeyedListing::Tree, listing_);
     }
@@ -205,13 +202,14 @@ class IndexChecker : public Checker {
     for (int i = 1; i <= n; ++i) {
       const std::uint8_t* item = itemAt(i);
       std::string where = name + " item " + std::to_string(i);
-      int len = item[8];
+      int len = item[kItemKey];
       if (len > k_) {
         Fault(where + ": key length " + std::to_string(len) + " above " + std::to_string(k_));
         len = k_;
       }
-      std::string key(reinterpret_cast<const char*>(item + 9), static_cast<std::size_t>(len));
-      Entry(key, GetI32(item), where);
+      std::string key(reinterpret_cast<const char*>(item + kItemKey + 1),
+                      static_cast<std::size_t>(len));
+      Entry(key, GetI32Le(item + kItemRecord), where);
       if (child(i) != 0) Walk(child(i), level + 1, where + " child");
     }
   }
@@ -254,8 +252,8 @@ KeyedCheck CheckIndexFile(std::string_view bytes, int keyLength, bool duplicates
 
 KeyedCheck CheckDataFile(std::string_view bytes, int recordLength, KeyedListing listing) {
   int length = recordLength;
-  if (length == 0 && bytes.size() >= 14)
-    length = static_cast<std::uint8_t>(bytes[12]) | (static_cast<std::uint8_t>(bytes[13]) << 8);
+  if (length == 0 && bytes.size() >= static_cast<std::size_t>(kSmallestRecordLength))
+    length = GetU16Le(reinterpret_cast<const std::uint8_t*>(bytes.data()) + kHeaderRecordLength);
   Checker c(bytes, length);
   if (length < kSmallestRecordLength) {
     c.Fault("record length " + std::to_string(length) + " below 14");
@@ -265,7 +263,7 @@ KeyedCheck CheckDataFile(std::string_view bytes, int recordLength, KeyedListing 
   if (c.ReadFrame(listing, "third word")) {
     c.WalkFreeChain();
     for (std::int64_t n = 1; n < c.records_; ++n) {
-      std::int32_t status = GetI32(c.Record(n));
+      std::int32_t status = GetI32Le(c.Record(n) + kRecordStatus);
       if (c.state_[n] != Checker::kFree && status != 0)
         c.Fault("record " + std::to_string(n) + ": status " + std::to_string(status) +
                 " but not on the free chain");

@@ -6,26 +6,13 @@
 
 #include "conversion/engine_report.h"
 #include "platform/io_result.h"
+#include "platform/little_endian.h"
 
 namespace kolva {
 
 bool LastOpOk = true;
 
 namespace {
-
-std::int32_t GetI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-void PutI32(std::uint8_t* p, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  p[0] = static_cast<std::uint8_t>(u);
-  p[1] = static_cast<std::uint8_t>(u >> 8);
-  p[2] = static_cast<std::uint8_t>(u >> 16);
-  p[3] = static_cast<std::uint8_t>(u >> 24);
-}
 
 std::string_view CutPath(std::string_view path) {
   return path.substr(0, kPathMaxLength);
@@ -82,11 +69,10 @@ void WriteHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
   std::uint8_t* buf = HeaderBuffer(e, length, loc);
   if (!buf) return;
   std::memset(buf, 0, static_cast<std::size_t>(length));
-  PutI32(buf, h.freeHead);
-  PutI32(buf + 4, h.freeCount);
-  PutI32(buf + 8, h.thirdWord);
-  buf[12] = static_cast<std::uint8_t>(h.recordLength);
-  buf[13] = static_cast<std::uint8_t>(h.recordLength >> 8);
+  PutI32Le(buf + kHeaderFreeHead, h.freeHead);
+  PutI32Le(buf + kHeaderFreeCount, h.freeCount);
+  PutI32Le(buf + kHeaderThirdWord, h.thirdWord);
+  PutU16Le(buf + kHeaderRecordLength, h.recordLength);
   WriteRecordAt(e, h, 0, buf, loc);
 }
 
@@ -95,10 +81,10 @@ void ReadHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
   if (!buf) return;
   ReadRecordAt(e, h, 0, buf, loc);
   if (e.EngineResult == 0) {
-    h.freeHead = GetI32(buf);
-    h.freeCount = GetI32(buf + 4);
-    h.thirdWord = GetI32(buf + 8);
-    h.recordLength = static_cast<std::uint16_t>(buf[12] | (buf[13] << 8));
+    h.freeHead = GetI32Le(buf + kHeaderFreeHead);
+    h.freeCount = GetI32Le(buf + kHeaderFreeCount);
+    h.thirdWord = GetI32Le(buf + kHeaderThirdWord);
+    h.recordLength = GetU16Le(buf + kHeaderRecordLength);
     h.headerKnown = true;
   } else {
     h.freeHead = -1;  // an append goes to the end, never onto the header
@@ -137,11 +123,11 @@ void EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
 
 // A page just read must have 1 to 14 items and keys of at most K characters.
 bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
-  int n = image[0];
+  int n = image[kPageCount];
   if (n < 1 || n > kItemsPerPage) return false;
   int stride = e.config.itemStride();
-  for (int i = 0; i < n; ++i)
-    if (image[5 + i * stride + 8] > keyLength) return false;
+  for (int i = 1; i <= n; ++i)
+    if (image[ItemOffset(i, stride) + kItemKey] > keyLength) return false;
   return true;
 }
 
@@ -272,7 +258,7 @@ void TakeRecordNumber(KeyedEngine& e, DataFileHandle& h, std::int32_t& n, std::i
   }
   n = h.freeHead;
   ReadRecordAt(e, h, n, buf, loc);
-  h.freeHead = GetI32(buf);
+  h.freeHead = GetI32Le(buf + kRecordStatus);
   h.freeCount = h.freeCount - 1;
 }
 
@@ -424,18 +410,20 @@ void FlushIndexPages(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
 
 void PackPage(const KeyedEngine& e, std::uint8_t* image, int keyLength) {
   int stride = e.config.itemStride();
-  int width = keyLength + 9;
+  int width = ItemStride(keyLength);
   if (width >= stride) return;
-  for (int i = 0; i < kItemsPerPage; ++i)
-    std::memmove(image + 5 + i * width, image + 5 + i * stride, static_cast<std::size_t>(width));
+  for (int i = 1; i <= kItemsPerPage; ++i)
+    std::memmove(image + ItemOffset(i, width), image + ItemOffset(i, stride),
+                 static_cast<std::size_t>(width));
 }
 
 void UnpackPage(const KeyedEngine& e, std::uint8_t* image, int keyLength) {
   int stride = e.config.itemStride();
-  int width = keyLength + 9;
+  int width = ItemStride(keyLength);
   if (width >= stride) return;
-  for (int i = kItemsPerPage - 1; i >= 0; --i)
-    std::memmove(image + 5 + i * stride, image + 5 + i * width, static_cast<std::size_t>(width));
+  for (int i = kItemsPerPage; i >= 1; --i)
+    std::memmove(image + ItemOffset(i, stride), image + ItemOffset(i, width),
+                 static_cast<std::size_t>(width));
 }
 
 }  // namespace kolva

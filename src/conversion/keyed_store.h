@@ -47,12 +47,43 @@
 
 namespace kolva {
 
+// The layout above, named; every offset of these records is spelt here and nowhere else.
+// Header record:
+inline constexpr int kHeaderFreeHead = 0;       // 4 bytes
+inline constexpr int kHeaderFreeCount = 4;      // 4 bytes
+inline constexpr int kHeaderThirdWord = 8;      // 4 bytes
+inline constexpr int kHeaderRecordLength = 12;  // 2 bytes
+inline constexpr int kSmallestRecordLength = 14;
+// Data record:
+inline constexpr int kRecordStatus = 0;  // 4 bytes
+// Index page:
+inline constexpr int kItemsPerPage = 14;
+inline constexpr int kPageCount = 0;     // 1 byte
+inline constexpr int kPageLeftmost = 1;  // 4 bytes
+inline constexpr int kPageItems = 5;     // item 1 starts here
+// Item of an index page, relative to the item's start:
+inline constexpr int kItemRecord = 0;      // 4 bytes
+inline constexpr int kItemChild = 4;       // 4 bytes
+inline constexpr int kItemKey = 8;         // length byte and K character bytes
+inline constexpr int kItemFixedBytes = 9;  // an item takes K + 9 bytes
+
+// Bytes of one item with key length k: the stride of the items of a page.
+constexpr int ItemStride(int k) {
+  return k + kItemFixedBytes;
+}
+// Offset of item i (1 to 14) in a page whose items lie stride bytes apart.
+constexpr int ItemOffset(int i, int stride) {
+  return kPageItems + (i - 1) * stride;
+}
+// Length of a page record in an index file with key length k.
+constexpr int IndexRecordLength(int k) {
+  return kPageItems + kItemsPerPage * ItemStride(k);
+}
+
 // Shared by both instances and their callers: outcome of the last create, open or tree step.
 extern bool LastOpOk;
 
 // Limits common to both instances.
-inline constexpr int kSmallestRecordLength = 14;
-inline constexpr int kItemsPerPage = 14;
 inline constexpr int kPageOrder = 7;  // least items in a page other than the root
 inline constexpr int kCacheSlots = 12;
 inline constexpr int kPathEntries = 5;            // largest tree height
@@ -82,15 +113,10 @@ struct EngineConfig {
   std::uint8_t errorKind;             // 8 bank, 1 member
   std::int32_t startLocation;         // location code of the instance's start routine
 
-  constexpr int itemStride() const { return largestKeyLength + 9; }                 // 17, 42
-  constexpr int pageImageSize() const { return 5 + kItemsPerPage * itemStride(); }  // 243, 593
-  constexpr int headerBufferSize() const { return pageImageSize() + 9; }            // 252, 602
+  constexpr int itemStride() const { return ItemStride(largestKeyLength); }            // 17, 42
+  constexpr int pageImageSize() const { return IndexRecordLength(largestKeyLength); }  // 243, 593
+  constexpr int headerBufferSize() const { return pageImageSize() + 9; }               // 252, 602
 };
-
-// Length of a page record in an index file with key length k.
-constexpr int IndexRecordLength(int k) {
-  return 5 + kItemsPerPage * (k + 9);
-}
 
 struct DataFileHandle {
   File file;                       // opened with record length L

@@ -4,42 +4,29 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace kolva {
 namespace {
 
-// Largest in-memory item: record number, child page, length byte and 33 characters.
-constexpr int kItemBytes = 4 + 4 + 1 + 33;
+// The largest item and key any length byte allows; the instances' items are smaller.
 constexpr int kKeyBytes = 1 + 255;
-
-std::int32_t GetI32(const std::uint8_t* p) {
-  std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                    (static_cast<std::uint32_t>(p[2]) << 16) |
-                    (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(u);
-}
-
-void PutI32(std::uint8_t* p, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  p[0] = static_cast<std::uint8_t>(u);
-  p[1] = static_cast<std::uint8_t>(u >> 8);
-  p[2] = static_cast<std::uint8_t>(u >> 16);
-  p[3] = static_cast<std::uint8_t>(u >> 24);
-}
+constexpr int kItemBytes = ItemStride(255);
 
 // A page image in the cache, items at the instance's stride.
 struct Page {
   std::uint8_t* image;
   int stride;
 
-  int count() const { return image[0]; }
-  void setCount(int n) { image[0] = static_cast<std::uint8_t>(n); }
-  std::int32_t leftmost() const { return GetI32(image + 1); }
-  void setLeftmost(std::int32_t p) { PutI32(image + 1, p); }
-  std::uint8_t* item(int i) const { return image + 5 + (i - 1) * stride; }
-  std::int32_t record(int i) const { return GetI32(item(i)); }
-  std::int32_t child(int i) const { return i == 0 ? leftmost() : GetI32(item(i) + 4); }
-  void setChild(int i, std::int32_t p) { PutI32(item(i) + 4, p); }
-  const std::uint8_t* key(int i) const { return item(i) + 8; }
+  int count() const { return image[kPageCount]; }
+  void setCount(int n) { image[kPageCount] = static_cast<std::uint8_t>(n); }
+  std::int32_t leftmost() const { return GetI32Le(image + kPageLeftmost); }
+  void setLeftmost(std::int32_t p) { PutI32Le(image + kPageLeftmost, p); }
+  std::uint8_t* item(int i) const { return image + ItemOffset(i, stride); }
+  std::int32_t record(int i) const { return GetI32Le(item(i) + kItemRecord); }
+  std::int32_t child(int i) const { return i == 0 ? leftmost() : GetI32Le(item(i) + kItemChild); }
+  void setChild(int i, std::int32_t p) { PutI32Le(item(i) + kItemChild, p); }
+  const std::uint8_t* key(int i) const { return item(i) + kItemKey; }
 };
 
 Page PageOf(const KeyedEngine& e, std::uint8_t* image) {
@@ -204,24 +191,26 @@ bool InsertIntoPage(Insertion& in, std::int32_t p, int r) {
       if (r == kPageOrder) {
         std::memcpy(median, in.item, static_cast<std::size_t>(stride));
       } else {
-        std::memcpy(median, page.item(7), static_cast<std::size_t>(stride));
+        std::memcpy(median, page.item(kPageOrder), static_cast<std::size_t>(stride));
         std::memmove(page.item(r + 2), page.item(r + 1),
-                     static_cast<std::size_t>((6 - r) * stride));
+                     static_cast<std::size_t>((kPageOrder - 1 - r) * stride));
         std::memcpy(page.item(r + 1), in.item, static_cast<std::size_t>(stride));
       }
-      std::memcpy(right.item(1), page.item(8), static_cast<std::size_t>(7 * stride));
+      std::memcpy(right.item(1), page.item(kPageOrder + 1),
+                  static_cast<std::size_t>(kPageOrder * stride));
     } else {
       int rr = r - kPageOrder;
-      std::memcpy(median, page.item(8), static_cast<std::size_t>(stride));
-      std::memcpy(right.item(1), page.item(9), static_cast<std::size_t>((rr - 1) * stride));
+      std::memcpy(median, page.item(kPageOrder + 1), static_cast<std::size_t>(stride));
+      std::memcpy(right.item(1), page.item(kPageOrder + 2),
+                  static_cast<std::size_t>((rr - 1) * stride));
       std::memcpy(right.item(rr), in.item, static_cast<std::size_t>(stride));
       std::memcpy(right.item(rr + 1), page.item(r + 1),
                   static_cast<std::size_t>((kItemsPerPage - r) * stride));
     }
     page.setCount(kPageOrder);
     right.setCount(kPageOrder);
-    right.setLeftmost(GetI32(median + 4));
-    PutI32(median + 4, q);
+    right.setLeftmost(GetI32Le(median + kItemChild));
+    PutI32Le(median + kItemChild, q);
     std::memcpy(in.item, median, static_cast<std::size_t>(stride));
     MarkPageChanged(e, rightImage);
   }
@@ -236,8 +225,8 @@ bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
     if (!RoomForInsert(in, level - 1)) return false;
     in.passedUp = true;
     std::memset(in.item, 0, sizeof in.item);
-    PutI32(in.item, in.recordNo);
-    std::memcpy(in.item + 8, in.key, static_cast<std::size_t>(1 + in.key[0]));
+    PutI32Le(in.item + kItemRecord, in.recordNo);
+    std::memcpy(in.item + kItemKey, in.key, static_cast<std::size_t>(1 + in.key[0]));
     return true;
   }
   if (level > kPathEntries) {

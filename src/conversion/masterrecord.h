@@ -1,60 +1,30 @@
-// The master record: the product's single record of installation-wide settings and state.
-//
-// File "\WKOLVAD\MIT\stamm.dat": fixed records of 3024 bytes, no header; only record 0 is used and
-// it is always read and written whole, so every byte this system does not know keeps its value.
-// Little-endian, unaligned. Fields known here:
-//
-//   OFFSET  SIZE  FIELD
-//   16      1     LastErrorKind      1 member file, 2 file I/O at a location, 4 internal stop,
-//                                    8 bank file
-//   19      2     LastErrorCode      result code of the last fatal report (unsigned)
-//   31      1     set to 0 by conversion step 1
-//   32      1     set to 1 by conversion step 1
-//   127     2     set to 0 by conversion step 1
-//   129     1     set to 3 by conversion step 4
-//   1123    1+4   DataVersion        length byte and characters ("4.71"); 1128 is never touched
-//   1129    1     SignalsOn          nonzero: acoustic signals are played
-//   1617    4     LastErrorLocation  location code of the last fatal report (signed)
+// The master record file "\WKOLVAD\MIT\stamm.dat": fixed records of 3024 bytes, no header; only
+// record 0 is used (its fields: shared/masterfields.h). The record is always read and written
+// whole, so every byte this system does not know keeps its value.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/files.h"
-#include "platform/text.h"
+#include "shared/globals.h"
+#include "shared/masterfields.h"
 
 namespace kolva {
 
-constexpr std::size_t kMasterRecordSize = 3024;
-constexpr std::size_t kLastErrorKindOffset = 16;
-constexpr std::size_t kLastErrorCodeOffset = 19;
-constexpr std::size_t kDataVersionOffset = 1123;
-constexpr std::size_t kSignalsOnOffset = 1129;
-constexpr std::size_t kLastErrorLocationOffset = 1617;
 constexpr std::string_view kMasterFilePath = "\\WKOLVAD\\MIT\\stamm.dat";
+static_assert(kMasterFilePath.starts_with(kProductFolder));
 
-// The in-memory copy of record 0; zero bytes until it is read.
-extern std::array<std::uint8_t, kMasterRecordSize> MasterRecord;
-
-// Named fields of the in-memory copy.
-std::uint8_t LastErrorKind();
-void SetLastErrorKind(std::uint8_t kind);
-std::uint16_t LastErrorCode();
-void SetLastErrorCode(std::uint16_t code);
-std::int32_t LastErrorLocation();
-void SetLastErrorLocation(std::int32_t location);
-// The stored version text (its length byte may say more than four characters).
-Text DataVersion();
-// Writes the five bytes 4, "4.71" at 1123..1127; byte 1128 and the rest stay.
-void SetCurrentDataVersion();
-bool SignalsOn();
-
-constexpr std::string_view kCurrentDataVersion = "4.71";
+// Location codes of the fatal I/O reports on the master record file.
+constexpr std::int32_t kMasterOpenLocation = 1;
+constexpr std::int32_t kMasterReadLocation = 2;
+constexpr std::int32_t kMasterSeekLocation = 49;
+constexpr std::int32_t kMasterWriteLocation = 50;
 
 // Whole-record transfer with a file open on stamm.dat with record length kMasterRecordSize. Both
 // leave their result code pending for the caller's CheckIo.
-// Reads the record at the current position (record 0 right after opening) into MasterRecord.
+// Reads the record at the current position (record 0 right after opening) into MasterRecord; a
+// short or failed read leaves MasterRecord as it was.
 void ReadMasterRecord(File& f);
 // Writes all of MasterRecord at the current position (the caller positions at record 0 first).
 void WriteMasterRecord(File& f);

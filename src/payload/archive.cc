@@ -7,6 +7,7 @@
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/little_endian.h"
 #include "shared/globals.h"
 #include "shared/utils.h"
 
@@ -15,11 +16,11 @@ namespace kolva {
 void DecodeArchiveDirectory(const std::uint8_t* record, ArchiveDirectory& out) {
   out.count = record[0];
   for (std::size_t i = 0; i < kArchiveMaxEntries; ++i) {
-    const std::uint8_t* e = record + 1 + i * kArchiveEntrySize;
+    const std::uint8_t* e = record + ArchiveEntryOffset(i + 1);
     ArchiveEntry& entry = out.entries[i];
     entry.rawNameLength = e[0];
     entry.name.load(e);
-    entry.chunkCount = static_cast<std::uint16_t>(e[61] | (e[62] << 8));
+    entry.chunkCount = GetU16Le(e + kArchiveEntryChunksOffset);
   }
 }
 
@@ -27,11 +28,10 @@ void EncodeArchiveDirectory(const ArchiveDirectory& dir, std::uint8_t* record) {
   std::memset(record, 0, kArchiveDirectorySize);
   record[0] = dir.count;
   for (std::size_t i = 0; i < kArchiveMaxEntries; ++i) {
-    std::uint8_t* e = record + 1 + i * kArchiveEntrySize;
+    std::uint8_t* e = record + ArchiveEntryOffset(i + 1);
     const ArchiveEntry& entry = dir.entries[i];
     entry.name.store(e);
-    e[61] = static_cast<std::uint8_t>(entry.chunkCount & 0xFF);
-    e[62] = static_cast<std::uint8_t>(entry.chunkCount >> 8);
+    PutU16Le(e + kArchiveEntryChunksOffset, entry.chunkCount);
   }
 }
 
@@ -113,7 +113,7 @@ bool Extraction::CopyChunks(bool write) {
     FileBlockRead(data_, header, kArchiveChunkHeaderSize);
     IoStatus = IoResult();
     if (IoStatus != 0) return Fail(kStepReadData, IoStatus);
-    std::size_t n = header[0] | (header[1] << 8);
+    std::size_t n = GetU16Le(header);
     if (n > kArchiveChunkMax) {
       IoStatus = kArchiveDamaged;
       return Fail(kStepReadData, IoStatus);
@@ -170,7 +170,8 @@ void Extraction::Run() {
     IoStatus = IoResult();
     if (IoStatus == 0) {
       if (!CopyChunks(true)) return;
-    } else if (IoStatus == 32 && entry.name.view().find(".pdf") != std::string_view::npos) {
+    } else if (IoStatus == kIoSharingViolation &&
+               entry.name.view().find(".pdf") != std::string_view::npos) {
       // A document open in a viewer: the old copy stays, the archive reads on past its chunks.
       IoStatus = 0;
       if (!CopyChunks(false)) return;

@@ -36,6 +36,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/io_result.h"
 #include "platform/text.h"
 
 namespace kolva {
@@ -45,7 +46,13 @@ inline constexpr std::string_view kArchiveDataFile = "k_olvaD.dat";
 inline constexpr std::size_t kArchiveMaxEntries = 30;
 inline constexpr std::size_t kArchiveNameMax = 60;
 inline constexpr std::size_t kArchiveEntrySize = 63;
+inline constexpr std::size_t kArchiveEntryChunksOffset = 61;  // within an entry
 inline constexpr std::size_t kArchiveDirectorySize = 1 + kArchiveMaxEntries * kArchiveEntrySize;
+
+// Offset of entry number (1 to 30) in the directory record.
+constexpr std::size_t ArchiveEntryOffset(std::size_t number) {
+  return 1 + (number - 1) * kArchiveEntrySize;
+}
 inline constexpr std::size_t kArchiveChunkMax = 16384;
 inline constexpr std::size_t kArchiveChunkHeaderSize = 2;
 
@@ -77,7 +84,7 @@ enum ArchiveStep : int {
 // Result code reported for archive contents that are not sound (entry count 0 or above 30, an
 // unnamed first entry, a name with a drive, a chunk length above 16384): the platform's "invalid
 // data" number.
-inline constexpr int kArchiveDamaged = 13;
+inline constexpr int kArchiveDamaged = kIoInvalidData;
 
 // What the extraction needs from the setup program. Every hook may be left empty (then nothing
 // happens for it); the setup window fills them all.

@@ -17,14 +17,6 @@ void CloseQuietly(File& f) {
   ClearIoResult();
 }
 
-// Opens an existing file for reading whatever the program-wide open mode is.
-void OpenForReading(File& f, std::string_view path) {
-  int mode = GetOpenMode();
-  SetOpenMode(0);
-  FileOpen(f, path, 1);
-  SetOpenMode(mode);
-}
-
 }  // namespace
 
 bool CopyOneFile(std::string_view sourcePath, std::string_view targetPath) {
@@ -33,7 +25,7 @@ bool CopyOneFile(std::string_view sourcePath, std::string_view targetPath) {
   File source;
   File target;
 
-  OpenForReading(source, sourceName);
+  FileOpenForReading(source, sourceName, 1);
   IoStatus = IoResult();
   if (IoStatus != 0) return false;
 
@@ -84,7 +76,8 @@ void CopyDocumentsAndSeedBackup() {
   for (const Text& name : documents) {
     Text source = SetupSourceDir;
     source += name;
-    Text target = "\\WKOLVAD\\";
+    Text target = kProductFolder;
+    target += "\\";
     target += name;
     CopyOneFile(source, target);
   }

@@ -22,6 +22,7 @@
 #include "platform/cp1252.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
+#include "platform/parse.h"
 
 namespace kolva {
 namespace {
@@ -51,13 +52,6 @@ bool IsSep(char c) {
   return c == '\\' || c == '/';
 }
 
-std::string Trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -83,7 +77,7 @@ bool ReadDrivesIni(const std::string& path, std::string* error) {
   while (std::getline(in, line)) {
     ++lineNo;
     std::size_t c = line.find_first_of(";#");
-    std::string t = Trim(std::string_view(line).substr(0, c));
+    std::string t(Trim(std::string_view(line).substr(0, c)));
     if (t.empty()) continue;
     if (t.front() == '[') {
       if (t.size() != 3 || t.back() != ']' || IndexOf(t[1]) < 0) return fail("bad section " + t);
@@ -93,14 +87,12 @@ bool ReadDrivesIni(const std::string& path, std::string* error) {
     std::size_t eq = t.find('=');
     if (eq == std::string::npos) return fail("expected key = value");
     if (drive < 0) return fail("setting outside a [drive] section");
-    std::string key = Lower(Trim(std::string_view(t).substr(0, eq)));
-    std::string value = Trim(std::string_view(t).substr(eq + 1));
+    std::string key = Lower(std::string(Trim(std::string_view(t).substr(0, eq))));
+    std::string value(Trim(std::string_view(t).substr(eq + 1)));
     DriveProps& d = g_map.drives[drive];
     if (key == "free") {
-      char* end = nullptr;
-      errno = 0;
-      long long v = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != 0 || errno != 0 || v < 0) return fail("bad free " + value);
+      long long v = 0;
+      if (!ParseDecimal(value, v) || v < 0) return fail("bad free " + value);
       d.freeSet = true;
       d.freeBytes = v;
     } else if (key == "ready") {

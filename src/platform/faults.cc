@@ -1,11 +1,11 @@
 // Fault rules and their counters.
 #include "platform/faults.h"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
 #include "platform/names.h"
+#include "platform/parse.h"
 
 namespace kolva {
 namespace faults_detail {
@@ -38,11 +38,6 @@ bool ParseKind(std::string_view k, Rule& r) {
   return false;
 }
 
-bool ParseNumber(std::string_view s, long long& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
 }  // namespace
 
 bool AddFault(std::string_view rule, std::string* error) {
@@ -61,9 +56,9 @@ bool AddFault(std::string_view rule, std::string* error) {
   if (!ParseKind(head.substr(0, at), r)) return fail("unknown kind");
   if (at != std::string_view::npos) r.pattern = std::string(head.substr(at + 1));
   long long code = 0;
-  if (!ParseNumber(rule.substr(c1 + 1, c2 - c1 - 1), r.n) || r.n < 1)
+  if (!ParseDecimal(rule.substr(c1 + 1, c2 - c1 - 1), r.n) || r.n < 1)
     return fail("N must be a number from 1");
-  if (!ParseNumber(rule.substr(c2 + 1), code) || code < 1 || code > 65535)
+  if (!ParseDecimal(rule.substr(c2 + 1), code) || code < 1 || code > 65535)
     return fail("CODE must be a number from 1 to 65535");
   r.code = static_cast<int>(code);
   g_rules.push_back(std::move(r));

@@ -321,6 +321,13 @@ void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
   Attach(f, fd, r, recLen, rd, wr, st.st_size);
 }
 
+void FileOpenForReading(File& f, std::string_view path, std::uint32_t recLen) {
+  const int mode = GetOpenMode();
+  SetOpenMode(0);
+  FileOpen(f, path, recLen);
+  SetOpenMode(mode);
+}
+
 void FileCreate(File& f, std::string_view path, std::uint32_t recLen) {
   if (f.isOpen()) {
     ForgetMapping(f.fd);

@@ -50,6 +50,8 @@ struct File {
 // Reset: open an existing file with the program-wide open mode. On failure the file stays closed.
 // Opening a file that is open closes it first.
 void FileOpen(File& f, std::string_view path, std::uint32_t recLen);
+// FileOpen with the open mode 0 (read-only) whatever the program-wide mode, which stays as it was.
+void FileOpenForReading(File& f, std::string_view path, std::uint32_t recLen);
 // Rewrite: create the file, or truncate an existing one to 0 bytes; opened read and write.
 void FileCreate(File& f, std::string_view path, std::uint32_t recLen);
 // Positions at record n. Past the end is no error; negative n gives 131 (negative seek).

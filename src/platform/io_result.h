@@ -11,6 +11,7 @@ enum IoCode : int {
   kIoTooManyOpenFiles = 4,
   kIoAccessDenied = 5,
   kIoInvalidHandle = 6,
+  kIoInvalidData = 13,
   kIoInvalidDrive = 15,
   kIoNotSameDevice = 17,
   kIoNoMoreFiles = 18,

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_result.h"
+
 namespace kolva {
 
-constexpr std::uint32_t kErrorAlreadyExists = 183;
+// GetLastError's code for a name in use: the platform's "already exists".
+constexpr std::uint32_t kErrorAlreadyExists = kIoAlreadyExists;
 
 // The folder from --mutex-dir, KOLVA_MUTEX_DIR or ${XDG_RUNTIME_DIR:-/tmp}/kolva-mutex-UID.
 void SetMutexDir(const std::string& dir);

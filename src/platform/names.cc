@@ -13,10 +13,11 @@ std::string NameKey(std::string_view cp1252) {
   return key;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameAsciiName(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperCp1252(a[i]) != UpperCp1252(b[i])) return false;
+    if (upper(a[i]) != upper(b[i])) return false;
   return true;
 }
 

@@ -1,7 +1,7 @@
 // Command-line options of the platform layer.
 #include "platform/options.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -9,19 +9,51 @@
 #include "platform/drives.h"
 #include "platform/faults.h"
 #include "platform/mutex.h"
+#include "platform/parse.h"
 
 namespace kolva {
 namespace {
 
-template <typename T>
-bool ParseNumber(std::string_view s, T& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value;  // empty: the option takes no value
+  std::string_view help;
+};
+
+// Every option, in the order the usage lists them.
+constexpr OptionSpec kOptions[] = {
+    {"--drives", "DIR", "the drive map (else $KOLVA_DRIVES, else the default folder)"},
+    {"--mutex-dir", "DIR", "where the named mutexes of the product and its tools live"},
+    {"--script", "FILE", "a scripted user instead of a person (offscreen unless --show)"},
+    {"--show", "", "real windows even with a script"},
+    {"--transcript", "FILE", "one JSON line per window, message, step, tone and the exit"},
+    {"--shots", "DIR", "a PNG of every window as it closes"},
+    {"--fast", "", "virtual clock: timers and pauses cost no wall time"},
+    {"--ticks-start", "T", "start value of the millisecond tick counter"},
+    {"--sound", "auto|none|wav:FILE", "where tones go (auto: the sound device, if any)"},
+    {"--family", "nt|9x", "the platform family; 9x plays tones on the emulated PC speaker"},
+    {"--screen", "WxH", "the screen's work area"},
+    {"--fault", "KIND[@PATTERN]:N:CODE",
+     "the N-th matching file operation fails with CODE (repeatable)"},
+    {"--help", "", "this text"},
+    {"--version", "", "the program's version"},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& o : kOptions)
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
+std::string ProgramName(std::string_view argv0) {
+  std::size_t slash = argv0.rfind('/');
+  return std::string(slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1));
 }
 
 }  // namespace
 
 bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::string* error) {
+  const std::string program = ProgramName(argc > 0 ? argv[0] : "");
   auto fail = [&](const std::string& what) {
     if (error) *error = what;
     return false;
@@ -35,17 +67,17 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
       value = arg.substr(eq + 1);
       inlineValue = true;
     }
-    if (name == "--fast" || name == "--show") {
+    const OptionSpec* spec = FindOption(name);
+    if (!spec) return fail("unknown option " + std::string(arg) + " (see " + program + " --help)");
+    if (spec->value.empty()) {
       if (inlineValue) return fail(std::string(name) + " takes no value");
+      if (name == "--help" || name == "--version") {
+        (name == "--help" ? out.help : out.version) = true;
+        return true;
+      }
       (name == "--fast" ? out.fast : out.show) = true;
       continue;
     }
-    static constexpr const char* kWithValue[] = {
-        "--drives", "--mutex-dir", "--fault",  "--ticks-start", "--sound",
-        "--family", "--screen",    "--script", "--transcript",  "--shots"};
-    bool known = false;
-    for (const char* k : kWithValue) known = known || name == k;
-    if (!known) return fail("unknown option " + std::string(arg));
     if (!inlineValue) {
       if (i + 1 >= argc) return fail(std::string(name) + " needs a value");
       value = argv[++i];
@@ -58,7 +90,7 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
     } else if (name == "--fault") {
       out.faults.push_back(v);
     } else if (name == "--ticks-start") {
-      if (!ParseNumber(value, out.ticksStart)) return fail("--ticks-start: bad number " + v);
+      if (!ParseDecimal(value, out.ticksStart)) return fail("--ticks-start: bad number " + v);
     } else if (name == "--sound") {
       if (v != "auto" && v != "none" && !(v.rfind("wav:", 0) == 0 && v.size() > 4))
         return fail("--sound: expected auto, none or wav:FILE, not " + v);
@@ -69,8 +101,8 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
     } else if (name == "--screen") {
       std::size_t x = v.find('x');
       if (x == std::string::npos ||
-          !ParseNumber(std::string_view(v).substr(0, x), out.screenWidth) ||
-          !ParseNumber(std::string_view(v).substr(x + 1), out.screenHeight) ||
+          !ParseDecimal(std::string_view(v).substr(0, x), out.screenWidth) ||
+          !ParseDecimal(std::string_view(v).substr(x + 1), out.screenHeight) ||
           out.screenWidth <= 0 || out.screenHeight <= 0)
         return fail("--screen: expected WIDTHxHEIGHT, not " + v);
     } else if (name == "--script") {
@@ -82,6 +114,26 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::stri
     }
   }
   return true;
+}
+
+std::string PlatformUsage(std::string_view program) {
+  auto left = [](const OptionSpec& o) {
+    return std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
+  };
+  std::size_t width = 0;
+  for (const OptionSpec& o : kOptions) width = std::max(width, left(o).size());
+  std::string usage = "usage: " + ProgramName(program) +
+                      " [OPTION]...\n\nOptions (all programs on the platform layer take them):\n";
+  for (const OptionSpec& o : kOptions) {
+    std::string line = "  " + left(o);
+    line.resize(2 + width + 2, ' ');
+    usage += line + std::string(o.help) + "\n";
+  }
+  return usage;
+}
+
+std::string PlatformVersion(std::string_view program) {
+  return ProgramName(program) + " " KOLVA_VERSION "\n";
 }
 
 bool ApplyPlatformOptions(const PlatformOptions& opts, std::string* error) {

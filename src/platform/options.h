@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kolva {
@@ -20,11 +21,20 @@ struct PlatformOptions {
   std::string transcript;  // --transcript FILE
   bool show = false;       // --show: real windows even with a script
   std::string shots;       // --shots DIR: a PNG of every window as it closes (or the run ends)
+  bool help = false;       // --help: print PlatformUsage and end
+  bool version = false;    // --version: print PlatformVersion and end
 };
 
-// Parses argv (argv[0] skipped). Returns false with a one-line reason for an unknown option or a
-// bad value. Unknown options are errors so that a typo never runs a real installation.
+// Parses argv (argv[0] names the program). Returns false with a one-line reason for an unknown
+// option or a bad value; an unknown option's reason points at --help. Unknown options are errors
+// so that a typo never runs a real installation. --help and --version end the parse: the options
+// after them are not looked at.
 bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::string* error);
+
+// The usage of a program on the platform layer with every option, one per line; and its version
+// line ("kolva-setup 0.1"). program: argv[0] (its folder is dropped).
+std::string PlatformUsage(std::string_view program);
+std::string PlatformVersion(std::string_view program);
 
 // Applies the Qt-free options: loads the drive map, sets the mutex folder, the faults and the
 // clock. Returns false with a reason when the drive map cannot be used.

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/little_endian.h"
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
@@ -52,7 +53,8 @@ void ReportMissing(char letter, std::uint16_t number) {
 
 void LoadCatalogue(std::string_view folder) {
   std::string name(folder.substr(0, 20));
-  name += "\\text.txt";
+  name += "\\";
+  name += kCatalogueFileName;
   name.resize(std::min<std::size_t>(name.size(), 29));
 
   ClearIndex();
@@ -60,11 +62,8 @@ void LoadCatalogue(std::string_view folder) {
     FileClose(catalogueFile);
     ClearIoResult();
   }
-  // The catalogue is only read: open it read-only whatever the program-wide mode.
-  int mode = GetOpenMode();
-  SetOpenMode(0);
-  FileOpen(catalogueFile, name, kCatalogueRecordSize);
-  SetOpenMode(mode);
+  // The catalogue is only read.
+  FileOpenForReading(catalogueFile, name, kCatalogueRecordSize);
   if (catalogueFile.isOpen()) FileSeek(catalogueFile, 0);
   IoStatus = IoResult();
   CatalogueOk = IoStatus == 0;
@@ -87,7 +86,7 @@ void LoadCatalogue(std::string_view folder) {
       tooMany = true;
       break;
     }
-    auto letter = buf[0];
+    auto letter = buf[kCatalogueLetterOffset];
     if (letter > lastLetter) {
       ++categories;
       if (categories >= 2 && categories <= 8) CategoryTable[categories - 2].count = running;
@@ -98,7 +97,7 @@ void LoadCatalogue(std::string_view folder) {
     }
     ++indexCount;
     ++running;
-    TextIndex[indexCount].number = static_cast<std::uint16_t>(buf[1] | (buf[2] << 8));
+    TextIndex[indexCount].number = GetU16Le(buf + kCatalogueNumberOffset);
     TextIndex[indexCount].position = static_cast<std::uint16_t>(indexCount - 1);
   }
   ClearIoResult();

@@ -2,19 +2,16 @@
 #include "shared/catalogue_file.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <set>
 #include <utility>
 
 #include "platform/cp1252.h"
+#include "platform/little_endian.h"
+#include "platform/parse.h"
 
 namespace kolva {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // Numbers of each category already seen, to refuse duplicates.
 using SeenNumbers = std::array<std::set<std::uint16_t>, 8>;
@@ -22,16 +19,15 @@ using SeenNumbers = std::array<std::set<std::uint16_t>, 8>;
 }  // namespace
 
 void EncodeCatalogueRecord(const CatalogueRecord& rec, std::uint8_t* out) {
-  out[0] = static_cast<std::uint8_t>(rec.letter);
-  out[1] = static_cast<std::uint8_t>(rec.number & 0xFF);
-  out[2] = static_cast<std::uint8_t>(rec.number >> 8);
-  rec.text.store(out + 3);
+  out[kCatalogueLetterOffset] = static_cast<std::uint8_t>(rec.letter);
+  PutU16Le(out + kCatalogueNumberOffset, rec.number);
+  rec.text.store(out + kCatalogueTextOffset);
 }
 
 void DecodeCatalogueRecord(const std::uint8_t* in, CatalogueRecord& rec) {
-  rec.letter = static_cast<char>(in[0]);
-  rec.number = static_cast<std::uint16_t>(in[1] | (in[2] << 8));
-  rec.text.load(in + 3);
+  rec.letter = static_cast<char>(in[kCatalogueLetterOffset]);
+  rec.number = GetU16Le(in + kCatalogueNumberOffset);
+  rec.text.load(in + kCatalogueTextOffset);
 }
 
 const std::vector<TextRef>& RequiredCatalogueTexts() {
@@ -84,15 +80,11 @@ bool CompileCatalogueSource(std::string_view source, std::string& out, std::size
     while (p < l.size() && IsBlank(l[p])) ++p;
     std::size_t digitsEnd = p;
     while (digitsEnd < l.size() && l[digitsEnd] >= '0' && l[digitsEnd] <= '9') ++digitsEnd;
-    unsigned long value = 0;
-    auto [ptr, ec] = std::from_chars(l.data() + p, l.data() + digitsEnd, value);
     if (digitsEnd == p || (digitsEnd < l.size() && !IsBlank(l[digitsEnd])))
       return fail(lineNo, "number missing or not a number");
-    if (ec != std::errc() || value > 0xFFFF)
+    if (!ParseDecimal(l.substr(p, digitsEnd - p), rec.number))
       return fail(lineNo,
                   "number " + std::string(l.substr(p, digitsEnd - p)) + " out of range 0..65535");
-    (void)ptr;
-    rec.number = static_cast<std::uint16_t>(value);
     std::string_view utf8 = digitsEnd < l.size() ? l.substr(digitsEnd + 1) : std::string_view();
     std::string text;
     std::size_t bad = 0;
@@ -101,7 +93,8 @@ bool CompileCatalogueSource(std::string_view source, std::string& out, std::size
                               " is not in code page 1252");
     if (text.size() > kCatalogueTextMax)
       return fail(lineNo, "text of " + std::to_string(text.size()) +
-                              " bytes in code page 1252, at most 90 allowed");
+                              " bytes in code page 1252, at most " +
+                              std::to_string(kCatalogueTextMax) + " allowed");
     if (!seen[cat].insert(rec.number).second)
       return fail(lineNo, "duplicate number " + std::to_string(rec.number) + " in category " +
                               std::string(1, rec.letter));
@@ -128,7 +121,8 @@ bool DecompileCatalogue(std::string_view bytes, std::string& source, std::size_t
   };
   if (bytes.size() % kCatalogueRecordSize != 0)
     return fail(bytes.size() - bytes.size() % kCatalogueRecordSize,
-                "file size " + std::to_string(bytes.size()) + " is not a multiple of 94");
+                "file size " + std::to_string(bytes.size()) + " is not a multiple of " +
+                    std::to_string(kCatalogueRecordSize));
   source.clear();
   SeenNumbers seen;
   int lastCat = 0;
@@ -141,8 +135,9 @@ bool DecompileCatalogue(std::string_view bytes, std::string& source, std::size_t
     if (cat < lastCat)
       return fail(at, "category " + std::string(1, rec.letter) + " after category " +
                           std::string(1, kCatalogueCategories[lastCat - 1]));
-    if (in[3] > kCatalogueTextMax)
-      return fail(at, "length byte " + std::to_string(in[3]) + " above 90");
+    if (in[kCatalogueTextOffset] > kCatalogueTextMax)
+      return fail(at, "length byte " + std::to_string(in[kCatalogueTextOffset]) + " above " +
+                          std::to_string(kCatalogueTextMax));
     if (rec.text.view().find_first_of("\r\n") != std::string_view::npos)
       return fail(at, "text holds a line break");
     if (!seen[cat].insert(rec.number).second)

@@ -24,12 +24,26 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "shared/globals.h"
 
 namespace kolva {
 
 constexpr std::size_t kCatalogueRecordSize = 94;
+constexpr std::size_t kCatalogueLetterOffset = 0;
+constexpr std::size_t kCatalogueNumberOffset = 1;
+constexpr std::size_t kCatalogueTextOffset = 3;  // the length byte, then the characters
 constexpr std::size_t kCatalogueTextMax = 90;
 constexpr std::string_view kCatalogueCategories = "EFHIKTU";
+
+// Where the catalogue lies on the installation drive.
+constexpr std::string_view kCatalogueFolder = "\\WKOLVAD\\TDB";
+constexpr std::string_view kCatalogueFileName = "text.txt";
+constexpr std::string_view kCatalogueTarget = "\\WKOLVAD\\TDB\\text.txt";
+static_assert(kCatalogueFolder.starts_with(kProductFolder) &&
+              kCatalogueTarget.starts_with(kCatalogueFolder) &&
+              kCatalogueTarget.ends_with(kCatalogueFileName) &&
+              kCatalogueTarget.size() == kCatalogueFolder.size() + 1 + kCatalogueFileName.size() &&
+              kCatalogueTarget[kCatalogueFolder.size()] == '\\');
 
 struct CatalogueRecord {
   char letter = 0;

@@ -23,14 +23,14 @@ void Print(std::string_view caption, std::string_view text) {
 void HeadlessTextBox(std::string_view title, std::string_view message, std::uint16_t helpTopic) {
   HelpNumber = helpTopic;
   Print(title, message);
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
 }
 
 void HeadlessError(std::uint16_t number, std::uint16_t helpTopic) {
   ShortText<80> text = ErrorText(number);
   HelpNumber = helpTopic;
   Print("E " + std::to_string(number), text);
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
 }
 
 void HeadlessQuestion(std::uint16_t number, std::uint16_t helpTopic, bool presetYes, bool) {
@@ -39,14 +39,14 @@ void HeadlessQuestion(std::uint16_t number, std::uint16_t helpTopic, bool preset
   text += "?";
   HelpNumber = helpTopic;
   Print("F " + std::to_string(number), text);
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
 }
 
 void HeadlessInfo(std::uint16_t number, std::uint16_t helpTopic, bool) {
   ShortText<164> text = InfoText(number);
   HelpNumber = helpTopic;
   Print("I " + std::to_string(number), text);
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
 }
 
 void HeadlessHelp() {

@@ -12,9 +12,12 @@
 
 namespace kolva {
 
-// How the last dialog or window was left: 13 confirmed (or a row chosen), 27 cancelled or ended,
-// 0 a question answered, 30 the table viewer's extra button.
+// How the last dialog or window was left: one of the values below.
 extern std::uint8_t ExitKey;
+inline constexpr std::uint8_t kExitKeyAnswered = 0;      // a question answered
+inline constexpr std::uint8_t kExitKeyConfirmed = 13;    // confirmed, or a row chosen
+inline constexpr std::uint8_t kExitKeyCancelled = 27;    // cancelled or ended
+inline constexpr std::uint8_t kExitKeyExtraButton = 30;  // the table viewer's extra button
 // Question dialog: before the call the preset (1 yes), after it the answer (1 yes, 0 no/cancel).
 extern std::uint8_t AnswerYes;
 // Help topic of the dialog being shown; 0 none (the help window then shows topic 965).

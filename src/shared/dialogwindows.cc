@@ -5,16 +5,32 @@
 #include <QPainter>
 
 #include "platform/ui/fonts.h"
+#include "shared/catalogue.h"
 #include "shared/dialogs.h"
 #include "shared/frage.h"
 #include "shared/hilfe.h"
 #include "shared/info.h"
+#include "shared/utils.h"
 
 namespace kolva {
 
 void InstallDialogWindows() {
   SetDialogProcs(
       {ShowTextBoxWindow, ShowErrorWindow, AskQuestionWindow, ShowInfoWindow, ShowHelpWindow});
+}
+
+Text AcceleratedLabel(std::uint16_t label) {
+  Text caption = "&";
+  caption += LabelText(label);
+  return caption;
+}
+
+Text NumberedCaption(std::uint16_t label, std::uint16_t number) {
+  Text caption = LabelText(label);
+  caption += "  (";
+  caption += NumberText(number, 0);
+  caption += ")";
+  return caption;
 }
 
 QImage DialogSymbol(char glyph, const QColor& disc) {

@@ -1,13 +1,12 @@
 // Fatal reports of failed file operations, internal checks and keyed record files.
 #include "shared/fatal.h"
 
-#include "conversion/engine_report.h"
-#include "conversion/masterrecord.h"
 #include "platform/io_result.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "shared/catalogue.h"
 #include "shared/dialogs.h"
+#include "shared/masterfields.h"
 #include "shared/utils.h"
 
 namespace kolva {
@@ -32,16 +31,14 @@ void RunExitHandler() {
   if (ExitHandler != nullptr) ExitHandler();
 }
 
-// The engine's codes (100, 101, 1000..1005 and I/O results) and text numbers fit the fields.
-void ReportEngineFileError(std::int32_t location, int textNumber, int kind, int code) {
-  FatalFileError(location, static_cast<std::uint16_t>(textNumber), static_cast<std::uint8_t>(kind),
-                 static_cast<std::uint16_t>(code));
-}
-
 }  // namespace
 
 void SetExitHandler(Procedure handler) {
   ExitHandler = handler;
+  static bool registered = false;
+  if (handler == nullptr || registered) return;
+  AddExitProcedure(RunExitHandler);
+  registered = true;
 }
 
 void CheckIo(std::int32_t location) {
@@ -82,10 +79,6 @@ void FatalFileError(std::int32_t location, std::uint16_t fileText, std::uint8_t 
   ShowTextBox(LabelText(kFileErrorTitle), message, 0);
   Record(kind, location, code);
   RunExitHandler();
-}
-
-void InstallFileErrorReporter() {
-  SetFileErrorReporter(ReportEngineFileError);
 }
 
 }  // namespace kolva

@@ -23,22 +23,23 @@ constexpr std::uint8_t kErrorKindStop = 4;
 constexpr std::uint8_t kErrorKindBankFile = 8;
 
 using Procedure = void (*)();
-// Run by every report before it stops or returns; none (nullptr) until the program frame start
-// registers one, and then the reports skip it.
+// Run by every report before it stops or returns, and as an exit procedure of the normal
+// termination path (so a fatal stop runs it twice, EndProgram never). None (nullptr) until the
+// program frame start registers one; the reports then skip it.
 extern Procedure ExitHandler;
+// Makes handler the exit handler. The exit procedure that runs it is registered once per process,
+// however often this is called.
 void SetExitHandler(Procedure handler);
 
 // IoStatus := the pending result code (taking it); a nonzero code is a FatalIoError there.
 void CheckIo(std::int32_t location);
-// Reports code at location and ends the program with exit status 1 (exit hooks run).
+// Reports code at location and ends the program through the normal termination path with exit
+// status 1.
 [[noreturn]] void FatalIoError(std::int32_t location, std::int32_t code);
 // Reports a failed internal check at location and returns.
 void FatalStop(std::int32_t location);
 // Reports an error of a keyed record file (fileText: its name, a T text) and returns.
 void FatalFileError(std::int32_t location, std::uint16_t fileText, std::uint8_t kind,
                     std::uint16_t code);
-
-// Makes FatalFileError the keyed record engine's error reporter (conversion/engine_report.h).
-void InstallFileErrorReporter();
 
 }  // namespace kolva

@@ -9,24 +9,8 @@
 #include "shared/dialogs.h"
 #include "shared/dialogwindows.h"
 #include "shared/signals.h"
-#include "shared/utils.h"
 
 namespace kolva {
-namespace {
-
-constexpr std::uint16_t kCancelLabel = 9603;
-constexpr std::uint16_t kQuestionCaption = 9605;
-constexpr std::uint16_t kYesLabel = 9606;
-constexpr std::uint16_t kNoLabel = 9607;
-constexpr std::uint16_t kHelpLabel = 9608;
-
-Text AccelCaption(std::uint16_t label) {
-  Text caption = "&";
-  caption += LabelText(label);
-  return caption;
-}
-
-}  // namespace
 
 Tfragefrm::Tfragefrm() : Form("Tfragefrm") {
   SetClientSize(621, 131);
@@ -60,20 +44,20 @@ Tfragefrm::Tfragefrm() : Form("Tfragefrm") {
 
 void Tfragefrm::button_jaClick() {
   AnswerYes = 1;
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
   closingByButton_ = true;
 }
 
 void Tfragefrm::button_neinClick() {
   AnswerYes = 0;
-  ExitKey = 0;
+  ExitKey = kExitKeyAnswered;
   closingByButton_ = true;
   Close();
 }
 
 void Tfragefrm::button_escClick() {
   AnswerYes = 0;
-  ExitKey = 27;
+  ExitKey = kExitKeyCancelled;
   closingByButton_ = true;
   Close();
 }
@@ -115,17 +99,13 @@ void AskQuestionWindow(std::uint16_t number, std::uint16_t helpTopic, bool prese
   text += "?";
   HelpNumber = helpTopic;
   auto form = std::make_unique<Tfragefrm>();
-  form->button_ja->SetCaption(AccelCaption(kYesLabel));
-  form->button_nein->SetCaption(AccelCaption(kNoLabel));
-  form->button_esc->SetCaption(AccelCaption(kCancelLabel));
-  form->button_Hilfe->SetCaption(AccelCaption(kHelpLabel));
+  form->button_ja->SetCaption(AcceleratedLabel(kYesLabel));
+  form->button_nein->SetCaption(AcceleratedLabel(kNoLabel));
+  form->button_esc->SetCaption(AcceleratedLabel(kCancelLabel));
+  form->button_Hilfe->SetCaption(AcceleratedLabel(kHelpLabel));
   form->button_esc->SetEnabled(cancelAllowed);
   form->button_Hilfe->SetEnabled(helpTopic != 0);
-  Text caption = LabelText(kQuestionCaption);
-  caption += "  (";
-  caption += NumberText(number, 0);
-  caption += ")";
-  form->SetCaption(caption);
+  form->SetCaption(NumberedCaption(kQuestionCaptionLabel, number));
   form->Label1->SetText(text);
   AlertSound(false);
   form->ShowModal();

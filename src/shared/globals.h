@@ -22,6 +22,10 @@ extern ShortText<255> SetupSourceDir;
 // The product's name, used to form the archive's and the documents' file names.
 inline constexpr std::string_view ProductName = "KOLVA";
 
+// The product's folder in the root of the installation drive; every path of the product's files
+// begins with it.
+inline constexpr std::string_view kProductFolder = "\\WKOLVAD";
+
 // Drive prefix of the installation in use ("D:"); empty until the program frame has started.
 extern ShortText<2> ProgramDrive;
 

@@ -14,8 +14,6 @@
 namespace kolva {
 namespace {
 
-constexpr std::uint16_t kCloseLabel = 9604;
-constexpr std::uint16_t kHelpLabel = 9608;
 constexpr int kLinesPerTopic = 10;
 constexpr std::size_t kHelpInsertMax = 20;
 
@@ -44,9 +42,7 @@ void Thilfefrm::button_endeClick() {
 }
 
 void Thilfefrm::FormActivate() {
-  Text caption = "&";
-  caption += LabelText(kCloseLabel);
-  button_ende->SetCaption(caption);
+  button_ende->SetCaption(AcceleratedLabel(kCloseLabel));
 }
 
 void ShowHelpWindow() {

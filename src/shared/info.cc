@@ -9,26 +9,8 @@
 #include "shared/dialogs.h"
 #include "shared/dialogwindows.h"
 #include "shared/signals.h"
-#include "shared/utils.h"
 
 namespace kolva {
-namespace {
-
-constexpr std::uint16_t kCancelLabel = 9603;
-constexpr std::uint16_t kHelpLabel = 9608;
-constexpr std::uint16_t kErrorCaption = 9602;
-constexpr std::uint16_t kInfoCaption = 9609;
-
-// Caption of a dialog for a text: the label, two blanks and the number in parentheses.
-Text NumberedCaption(std::uint16_t label, std::uint16_t number) {
-  Text caption = LabelText(label);
-  caption += "  (";
-  caption += NumberText(number, 0);
-  caption += ")";
-  return caption;
-}
-
-}  // namespace
 
 Tinfofrm::Tinfofrm() : Form("Tinfofrm") {
   SetClientSize(588, 145);
@@ -59,12 +41,12 @@ Tinfofrm::Tinfofrm() : Form("Tinfofrm") {
 }
 
 void Tinfofrm::button_okClick() {
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
   closingByButton_ = true;
 }
 
 void Tinfofrm::button_escClick() {
-  ExitKey = 27;
+  ExitKey = kExitKeyCancelled;
   closingByButton_ = true;
 }
 
@@ -73,12 +55,8 @@ void Tinfofrm::button_HilfeClick() {
 }
 
 void Tinfofrm::FormActivate() {
-  Text caption = "&";
-  caption += LabelText(kCancelLabel);
-  button_esc->SetCaption(caption);
-  caption = "&";
-  caption += LabelText(kHelpLabel);
-  button_Hilfe->SetCaption(caption);
+  button_esc->SetCaption(AcceleratedLabel(kCancelLabel));
+  button_Hilfe->SetCaption(AcceleratedLabel(kHelpLabel));
   SetModalResult(ui::kMrNone);
 }
 
@@ -117,14 +95,12 @@ void ShowErrorWindow(std::uint16_t number, std::uint16_t helpTopic) {
   auto form = std::make_unique<Tinfofrm>();
   form->button_esc->SetEnabled(false);
   form->button_Hilfe->SetEnabled(helpTopic != 0);
-  Text caption = "&";
-  caption += LabelText(kHelpLabel);
-  form->button_Hilfe->SetCaption(caption);
+  form->button_Hilfe->SetCaption(AcceleratedLabel(kHelpLabel));
   form->Label1->SetText(text);
   form->Label1->SetFontColor(ui::color::kRed);
   form->Label1->SetFontStyle({.bold = true});
   AlertSound(false);
-  form->SetCaption(NumberedCaption(kErrorCaption, number));
+  form->SetCaption(NumberedCaption(kErrorCaptionLabel, number));
   form->ShowModal();
 }
 
@@ -134,7 +110,7 @@ void ShowInfoWindow(std::uint16_t number, std::uint16_t helpTopic, bool cancelAl
   auto form = std::make_unique<Tinfofrm>();
   form->button_esc->SetEnabled(cancelAllowed);
   form->button_Hilfe->SetEnabled(helpTopic != 0);
-  form->SetCaption(NumberedCaption(kInfoCaption, number));
+  form->SetCaption(NumberedCaption(kInfoCaptionLabel, number));
   form->Label1->SetFontColor(ui::color::kBlack);
   form->Label1->SetBold(false);
   form->Label1->SetText(text);

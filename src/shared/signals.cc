@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "conversion/masterrecord.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/sound/ports.h"
 #include "platform/sound/sound.h"
+#include "shared/masterfields.h"
 
 namespace kolva {
 namespace {
@@ -66,7 +66,7 @@ void Tone(std::uint32_t hz, std::uint32_t ms) {
 }
 
 void Signal(std::uint32_t hz, std::uint32_t ms) {
-  if (MasterRecord[kSignalsOnOffset] != 0) Tone(hz, ms);
+  if (SignalsOn()) Tone(hz, ms);
 }
 
 void AlertSound(bool shortSignal) {

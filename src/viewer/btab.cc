@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "backup/listfacility.h"
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -19,6 +18,7 @@
 #include "shared/fatal.h"
 #include "shared/globals.h"
 #include "shared/utils.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "conversion/masterrecord.h"
 #include "setup_harness.h"
-#include "tool_run.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -50,7 +50,7 @@ Snapshot Take(const Sandbox& box, const std::string& drives) {
   Snapshot s;
   for (const auto& e : fs::recursive_directory_iterator(drives)) {
     std::string rel = fs::relative(e.path(), drives).string();
-    s[rel] = e.is_directory() ? "/" : box.ReadFile(e.path().string());
+    s[rel] = e.is_directory() ? "/" : ReadHostFile(e.path().string());
   }
   return s;
 }
@@ -143,20 +143,20 @@ std::string Fixtures() {
   if (!dir.empty()) return dir;
   std::string tmpl = (fs::temp_directory_path() / "kolva-sweep-XXXXXX").string();
   dir = mkdtemp(tmpl.data());
-  ToolResult seed = RunTool({"mkdata", dir + "/seed", "--version", "4.71", "--members", "20",
+  ProgramResult seed = RunTool({"mkdata", dir + "/seed", "--version", "4.71", "--members", "20",
                              "--banks", "10", "--seed", "1"});
   EXPECT_EQ(seed.status, 0) << seed.err;
   fs::create_directories(dir + "/set");
-  ToolResult set = RunTool({"backup", "create", dir + "/seed/WKOLVAD/MIT", dir + "/set", "0"});
+  ProgramResult set = RunTool({"backup", "create", dir + "/seed/WKOLVAD/MIT", dir + "/set", "0"});
   EXPECT_EQ(set.status, 0) << set.err;
-  ToolResult old = RunTool({"mkdata", dir + "/data43", "--version", "4.3", "--members", "20",
+  ProgramResult old = RunTool({"mkdata", dir + "/data43", "--version", "4.3", "--members", "20",
                             "--banks", "10", "--seed", "3"});
   EXPECT_EQ(old.status, 0) << old.err;
   return dir;
 }
 
 struct Outcome {
-  RunResult run;
+  ScriptedRun run;
   Snapshot before;
   Snapshot after;
   int answers = 0;      // windows the scripted user answered
@@ -184,7 +184,7 @@ Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
     out.after = Take(box, drives);
     out.answers = static_cast<int>(windows.size());
 
-    auto errors = out.run.Events("script-error");
+    auto errors = out.run.Of("script-error");
     if (errors.empty() || (out.run.status != 3 && out.run.status != 4)) return out;
     // "W waits and the script has no step left", "W is waiting, not V": W waits at that line.
     std::string reason = errors[0]["reason"].toString().toStdString();
@@ -207,9 +207,9 @@ Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
 }
 
 // What the user was told: message boxes and the first label of each information window.
-std::vector<std::string> Told(const RunResult& r) {
+std::vector<std::string> Told(const ScriptedRun& r) {
   std::vector<std::string> told = r.Messages();
-  for (const auto& e : r.Events("window"))
+  for (const auto& e : r.Of("window"))
     if (e["class"].toString() == "Tinfofrm" || e["class"].toString() == "Tfragefrm")
       for (const auto& c : e["controls"].toArray())
         if (c.toObject()["name"].toString() == "Label1")
@@ -217,14 +217,14 @@ std::vector<std::string> Told(const RunResult& r) {
   return told;
 }
 
-bool ShowedClosing(const RunResult& r) {
+bool ShowedClosing(const ScriptedRun& r) {
   for (const auto& t : Told(r))
     if (t == kClosingText) return true;
   return false;
 }
 
-long long OperationsOf(const RunResult& r) {
-  auto exits = r.Events("exit");
+long long OperationsOf(const ScriptedRun& r) {
+  auto exits = r.Of("exit");
   if (exits.empty()) return -1;
   QJsonArray counts = exits.back()["faults"].toArray();
   return counts.isEmpty() ? -1 : counts[0].toInteger();
@@ -242,7 +242,7 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   // The clean run, with a rule that never fires, counts the operations.
   std::vector<std::string> windows = {"Tsetupfrm"};
   Outcome clean = RunAnswering(scenario, "any:1000000000:5", windows);
-  ASSERT_EQ(clean.run.status, 0) << clean.run.stderrText;
+  ASSERT_EQ(clean.run.status, 0) << clean.run.err;
   ASSERT_TRUE(ShowedClosing(clean.run));
   const long long operations = OperationsOf(clean.run);
   ASSERT_GT(operations, 50);
@@ -254,14 +254,14 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
     std::string fault = "any:" + std::to_string(n) + ":" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
     Outcome o = RunAnswering(scenario, fault, windows);
-    const RunResult& r = o.run;
+    const ScriptedRun& r = o.run;
 
     // It ends by itself: no hang ended by the harness, no crash, no sanitizer report.
     ASSERT_TRUE(o.settled) << "still asking after " << o.answers
                            << " answers: " << ::testing::PrintToString(windows);
-    ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.stderrText;
-    EXPECT_EQ(r.stderrText.find("Sanitizer"), std::string::npos) << r.stderrText;
-    EXPECT_EQ(r.stderrText.find("runtime error"), std::string::npos) << r.stderrText;
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
     EXPECT_GE(OperationsOf(r), n) << "the faulted operation was not reached";
 
     // The medium is read, never written.

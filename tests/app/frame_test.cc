@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/frame.h"
-#include "backup/listfacility.h"
 #include "platform/io_result.h"
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {
@@ -31,7 +31,7 @@ TEST(StartProgramFrame, ResetsTheListAndViewerSettingsWhateverTheFreeSpace) {
                              catalogue, &line, &reason))
       << reason;
   for (const Case& c : cases) {
-    testing::TempDriveMap drives("c", c.ini);
+    test::TempDriveMap drives("c", c.ini);
     drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
     ExportHook = SomeHook;
     MailHook = SomeHook;

@@ -29,14 +29,14 @@ class Surroundings {
   void Take() {
     medium_.clear();
     for (const auto& e : fs::recursive_directory_iterator(box_.Medium()))
-      medium_[e.path().string()] = box_.ReadFile(e.path().string());
+      medium_[e.path().string()] = ReadHostFile(e.path().string());
     before_ = Paths();
   }
 
   void ExpectNothingWrittenOutsideC() const {
     EXPECT_EQ(Paths(), before_);
     EXPECT_TRUE(fs::is_empty(outside_));
-    for (const auto& [path, bytes] : medium_) EXPECT_EQ(box_.ReadFile(path), bytes) << path;
+    for (const auto& [path, bytes] : medium_) EXPECT_EQ(ReadHostFile(path), bytes) << path;
   }
 
  private:
@@ -80,12 +80,12 @@ TEST(HostilePaths, ArchiveEntriesStayOnTheTargetDrive) {
     SCOPED_TRACE(c.what);
     Sandbox box;
     Surroundings around(box);
-    std::string directory = box.ReadFile(box.Medium() + "/k_olvaD.000");
+    std::string directory = ReadHostFile(box.Medium() + "/k_olvaD.000");
     ASSERT_LE(c.name.size(), 60u);
     directory[kSecondEntryName] =
         static_cast<char>(c.lengthByte < 0 ? static_cast<int>(c.name.size()) : c.lengthByte);
     directory.replace(kSecondEntryName + 1, 60, c.name + std::string(60 - c.name.size(), '\0'));
-    box.WriteFile(box.Medium() + "/k_olvaD.000", directory);
+    WriteHostFile(box.Medium() + "/k_olvaD.000", directory);
     around.Take();
 
     bool refused = c.landsAt == nullptr && c.lengthByte < 0;
@@ -99,9 +99,9 @@ TEST(HostilePaths, ArchiveEntriesStayOnTheTargetDrive) {
           "Tinfofrm key Enter\nTinfofrm expect Label1 Die Installation von KOLVA ist "
           "abgeschlossen.\nTinfofrm key Enter\n";
     }
-    RunResult r = box.Run(script);
-    EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_TRUE(r.AllStepsTaken()) << r.stderrText;
+    ScriptedRun r = box.Run(script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken()) << r.err;
     around.ExpectNothingWrittenOutsideC();
     std::string c_ = box.DriveRoot('C');
     if (c.landsAt) {
@@ -140,17 +140,17 @@ TEST(HostilePaths, StoredPathsOutsideTheDataFolderFailTheRestore) {
     SCOPED_TRACE(c.what);
     Sandbox box;
     Surroundings around(box);
-    std::string header = box.ReadFile(box.Medium() + "/MIT00000.W01");
+    std::string header = ReadHostFile(box.Medium() + "/MIT00000.W01");
     ASSERT_LE(c.path.size(), 40u);
     header[kSecondStoredPath] =
         static_cast<char>(c.lengthByte < 0 ? static_cast<int>(c.path.size()) : c.lengthByte);
     header.replace(kSecondStoredPath + 1, 40, c.path + std::string(40 - c.path.size(), '\0'));
-    box.WriteFile(box.Medium() + "/MIT00000.W01", header);
+    WriteHostFile(box.Medium() + "/MIT00000.W01", header);
     around.Take();
 
-    RunResult r = box.Run(kFailed);
-    EXPECT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_TRUE(r.AllStepsTaken()) << r.stderrText;
+    ScriptedRun r = box.Run(kFailed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken()) << r.err;
     around.ExpectNothingWrittenOutsideC();
     // Nothing of the set was restored, and nothing beside the data folder's files.
     std::string c_ = box.DriveRoot('C');

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "setup_harness.h"
-#include "tool_run.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -64,10 +64,10 @@ void SetTime(const std::string& hostPath, std::time_t t) {
 // written at time t.
 void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t) {
   std::string data = box.Root() + "/set-data-" + std::to_string(number);
-  box.WriteFile(data + "/STAMM.DAT", Master(mark));
+  WriteHostFile(data + "/STAMM.DAT", Master(mark));
   std::string folder = box.DriveRoot(drive) + "/WSICH-KOLVAD";
   fs::create_directories(folder);
-  ToolResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
+  ProgramResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
   ASSERT_EQ(r.status, 0) << r.err;
   char name[16];
   std::snprintf(name, sizeof name, "MIT%05d.001", number);
@@ -76,7 +76,7 @@ void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::
 
 // A file of the data folder on drive C.
 std::string Mit(Sandbox& box, const std::string& name) {
-  return box.ReadFile(box.DriveRoot('C') + "/WKOLVAD/MIT/" + name);
+  return ReadHostFile(box.DriveRoot('C') + "/WKOLVAD/MIT/" + name);
 }
 
 class RestoreInSetup : public ::testing::Test {
@@ -85,28 +85,28 @@ class RestoreInSetup : public ::testing::Test {
 };
 
 TEST_F(RestoreInSetup, SeedSetRestoresEveryFileByteForByte) {
-  RunResult r = box.Run("Tsetupfrm click k_ok\n" + Restored("0", 'C') + kClosing);
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + Restored("0", 'C') + kClosing);
+  ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
   EXPECT_TRUE(r.Messages().empty());
   // What the maker's tool decodes from the medium's set is what the restore wrote.
   std::string extracted = box.Root() + "/extracted";
-  ToolResult x = RunTool({"backup", "extract", box.Medium(), "0", extracted});
+  ProgramResult x = RunTool({"backup", "extract", box.Medium(), "0", extracted});
   ASSERT_EQ(x.status, 0) << x.err;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(extracted)) {
     std::string name = entry.path().filename().string();
-    EXPECT_EQ(Mit(box, name), box.ReadFile(entry.path().string())) << name;
+    EXPECT_EQ(Mit(box, name), ReadHostFile(entry.path().string())) << name;
     ++files;
   }
   EXPECT_EQ(files, 7);
-  EXPECT_EQ(box.ReadFile(box.DriveRoot('C') + "/WKOLVAD/ss.dat"), std::string(24, '\0'));
+  EXPECT_EQ(ReadHostFile(box.DriveRoot('C') + "/WKOLVAD/ss.dat"), std::string(24, '\0'));
   // The restore window showed its progress to the end, and no list: the seed set is the only one.
   EXPECT_EQ(r.LastControl("Tdatensicherfrm", "ProgressBar1")["position"].toInt(), 100);
   EXPECT_EQ(r.LastControl("Tdatensicherfrm", "Label2")["text"].toString().toStdString(),
             " 100 % eingelesen");
-  EXPECT_TRUE(r.Events("window", "Tbtabfrm").empty());
-  EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
+  EXPECT_TRUE(r.Of("window", "Tbtabfrm").empty());
+  EXPECT_EQ(r.Of("window", "Tendebildfrm").size(), 1u);
 }
 
 TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
@@ -127,10 +127,10 @@ TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
     PutSet(box, 'C', 3, "set 3", LocalTime(2020, 5, 1, 10, 5, 9));
     PutSet(box, 'C', 1, "set 1", LocalTime(2021, 5, 1, 8, 0, 0));
     std::string after = c.restored ? Restored(c.restored, 'C') + kClosing : kCancelledThenAborted;
-    RunResult r = box.Run("Tsetupfrm click k_ok\n" + c.steps + after);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
-    ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
-    auto viewer = r.Events("window", "Tbtabfrm");
+    ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + c.steps + after);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+    auto viewer = r.Of("window", "Tbtabfrm");
     ASSERT_EQ(viewer.size(), 1u);
     EXPECT_EQ(viewer[0]["caption"].toString().toStdString(), "Daten zurückspielen");
     QJsonArray rows = r.LastControl("Tbtabfrm", "tab")["rows"].toArray();
@@ -160,7 +160,7 @@ TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
 TEST_F(RestoreInSetup, NoSetOnCLeadsToTheDriveOfTheBackupFolder) {
   for (const char* name : {"MIT00000.W01", "MIT00000.001"}) fs::remove(box.Medium() + "/" + name);
   PutSet(box, 'E', 5, "set 5", LocalTime(2021, 5, 1, 8, 0, 0));
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Auf Laufwerk C: wurde keine Datensicherung gefunden.\n"
       "Tinfofrm key Enter\n"
@@ -169,20 +169,20 @@ TEST_F(RestoreInSetup, NoSetOnCLeadsToTheDriveOfTheBackupFolder) {
       "Tdatensicherlwfrm expect Edit1 E\n"
       "Tdatensicherlwfrm click ok\n" +
       Restored("5", 'E') + kClosing);
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 5"));
 }
 
 TEST_F(RestoreInSetup, DamagedSeedSetFailsTheRunAndLeavesNoMasterRecord) {
   // The seed set's second entry, \WKOLVAD\MIT\MITDAT.DAT, made to point out of the data folder.
-  std::string header = box.ReadFile(box.Medium() + "/MIT00000.W01");
+  std::string header = ReadHostFile(box.Medium() + "/MIT00000.W01");
   const std::string path = "\\WKOLVAD\\MIT\\MITDAT.DAT";
   const std::size_t at = 8 + 48 + 2;
   ASSERT_EQ(header.substr(at, path.size()), path);
   header.replace(at, path.size(), "\\WKOLVAD\\MIT\\..\\..\\EVIL");
-  box.WriteFile(box.Medium() + "/MIT00000.W01", header);
-  RunResult r = box.Run(
+  WriteHostFile(box.Medium() + "/MIT00000.W01", header);
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
       "Tinfofrm click button_Hilfe\n"
@@ -191,8 +191,8 @@ TEST_F(RestoreInSetup, DamagedSeedSetFailsTheRunAndLeavesNoMasterRecord) {
       "Tinfofrm click button_ok\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/EVIL"));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MIT/STAMM.DAT"));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MIT/MITDAT.DAT"));

@@ -3,10 +3,15 @@
 #include <sys/xattr.h>
 
 #include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <filesystem>
+#include <memory>
 
 #include "setup_harness.h"
+#include "support/documents.h"
+#include "support/held_lock.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -31,7 +36,7 @@ std::string MasterRecordWithVersion(const std::string& version) {
 }
 
 // The run ended by itself with status 0 after every step of its script.
-bool Ran(const RunResult& r) {
+bool Ran(const ScriptedRun& r) {
   return r.status == 0 && r.AllStepsTaken();
 }
 
@@ -53,99 +58,141 @@ TEST_F(SetupRun, RefusesToStartBesideTheProductOrItsTools) {
       {{"SELDRIN.EXE"}, "SELDRIN läuft bereits!"},
       {{"PAXUM.EXE"}, "PAXUM läuft bereits!"},
       {{"SELDRIN.EXE", "PAXUM.EXE"}, "SELDRIN läuft bereits!"},
+      // a second setup started while the first shows its window (it holds all three names)
+      {{"KOLVA.EXE", "SELDRIN.EXE", "PAXUM.EXE"}, "KOLVA läuft bereits!"},
   };
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<HeldLock>> locks;
-    for (const char* name : c.held)
-      locks.push_back(std::make_unique<HeldLock>(box.MutexDir() + "/" + name, false));
-    RunResult r = box.Run("message key Enter\n");
-    EXPECT_EQ(r.status, 0) << c.message << r.stderrText;
+    for (const char* name : c.held) {
+      locks.push_back(
+          std::make_unique<HeldLock>(box.MutexDir() + "/" + name, LockKind::kExclusive));
+      ASSERT_TRUE(locks.back()->held()) << name;
+    }
+    ScriptedRun r = box.Run("message key Enter\n");
+    EXPECT_EQ(r.status, 0) << c.message << r.err;
     EXPECT_EQ(r.Messages(), std::vector<std::string>{c.message});
-    EXPECT_TRUE(r.Events("window", "Tsetupfrm").empty());
+    EXPECT_TRUE(r.Of("window", "Tsetupfrm").empty());
   }
 }
 
-TEST_F(SetupRun, SecondSetupFindsTheFirstRunning) {
-  // A setup that holds all three names: started while another one shows its window.
-  HeldLock product(box.MutexDir() + "/KOLVA.EXE", false);
-  HeldLock seldrin(box.MutexDir() + "/SELDRIN.EXE", false);
-  HeldLock paxum(box.MutexDir() + "/PAXUM.EXE", false);
-  RunResult r = box.Run("message key Enter\n");
-  EXPECT_EQ(r.Messages(), std::vector<std::string>{"KOLVA läuft bereits!"});
-}
-
 TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndRestoresTheSeedSet) {
-  RunResult r =
+  ScriptedRun r =
       box.Run("Tsetupfrm expect Edit1 C\nTsetupfrm click k_ok\n" + kSeedRestoredAndClosing);
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.err;
   std::string c = box.DriveRoot('C');
   for (const char* folder : {"MIT", "TDB", "EXPORT", "SEPA", "BILDER", "SPOOL"})
     EXPECT_TRUE(fs::is_directory(c + "/WKOLVAD/" + folder)) << folder;
   std::string catalogue = box.Root() + "/text.txt";
-  ASSERT_EQ(std::system((std::string(KOLVA_TOOL_BIN) +
-                         " textdat compile '" KOLVA_SOURCE_DIR "/media/catalogue.txt' '" +
-                         catalogue + "'")
-                            .c_str()),
+  ASSERT_EQ(RunTool({"textdat", "compile", SourcePath("media/catalogue.txt"), catalogue}).status,
             0);
-  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/TDB/text.txt"), box.ReadFile(catalogue));
-  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/KOLVA.EXE"),
-            box.ReadFile(KOLVA_SOURCE_DIR "/media/programs/KOLVA.EXE"));
-  for (const char* doc : {"KOLVA-Handbuch.pdf", "Informationen zu KOLVA-Demo.pdf",
-                          "Ratgeber für Vereinsbuchführung.pdf", "Struktur des Kontenrahmens.pdf"})
-    EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/" + doc), box.ReadFile(box.Medium() + "/" + doc)) << doc;
+  EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/TDB/text.txt"), ReadHostFile(catalogue));
+  EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/KOLVA.EXE"),
+            ReadHostFile(SourcePath("media/programs/KOLVA.EXE")));
+  for (const char* doc : kDocuments)
+    EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/" + doc), ReadHostFile(box.Medium() + "/" + doc)) << doc;
   // The seed set travels on the medium beside the archive and is copied to C.
   for (const char* seed : {"MIT00000.W01", "MIT00000.001"})
-    EXPECT_EQ(box.ReadFile(c + "/WSICH-KOLVAD/" + seed), box.ReadFile(box.Medium() + "/" + seed));
+    EXPECT_EQ(ReadHostFile(c + "/WSICH-KOLVAD/" + seed), ReadHostFile(box.Medium() + "/" + seed));
   EXPECT_EQ(ControlText(r.LastControl("Tsetupfrm", "Label5")),
             "Sie finden die Programme im Ordner \\WKOLVAD auf Laufwerk C");
   // Without master data the restore window ran its job once, on drive C, and closed itself; the
   // data came back (the restore itself: restore_e2e_test.cc).
-  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/MIT/STAMM.DAT").size(), 3024u);
+  EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/MIT/STAMM.DAT").size(), 3024u);
   EXPECT_TRUE(r.Messages().empty());
-  auto restore = r.Events("closed", "Tdatensicherfrm");
+  auto restore = r.Of("closed", "Tdatensicherfrm");
   ASSERT_EQ(restore.size(), 1u);
   EXPECT_EQ(restore[0]["caption"].toString().toStdString(), "Daten zurückspielen");
   EXPECT_EQ(ControlText(r.LastControl("Tdatensicherfrm", "Label1")),
             "Die Daten werden zurückgespielt. Bitte warten ...");
   // The run ends with the closing screen.
-  auto screens = r.Events("window", "Tendebildfrm");
+  auto screens = r.Of("window", "Tendebildfrm");
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_EQ(screens[0]["caption"].toString().toStdString(),
             "Installationsprogramm für KOLVA Das Mitgliederverwaltungsprogramm für Vereine");
-  EXPECT_EQ(r.events.back()["event"].toString(), "exit");
+  EXPECT_EQ(r.Last()["event"].toString(), "exit");
 }
 
 TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
   std::string c = box.DriveRoot('C');
-  box.WriteFile(c + "/WKOLVAD/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
-  RunResult r = box.Run(
+  WriteHostFile(c + "/WKOLVAD/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
       "Tinfofrm key Enter\n");
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_TRUE(r.Messages().empty());
-  EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
-  EXPECT_EQ(box.ReadFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
+  EXPECT_EQ(r.Of("window", "Tendebildfrm").size(), 1u);
+  EXPECT_EQ(ReadHostFile(c + "/WKOLVAD/MIT/stamm.dat"), MasterRecordWithVersion("4.71"));
+}
+
+TEST_F(SetupRun, OlderDataReachTheConversionStep) {
+  // Data of 4.5 without the member file: the conversion window runs, the member file's four opens
+  // fail with 2 in each of its two passes, the data keep their version and the master record
+  // notes the last failure. A master file too short for one record reads as nothing at the probe:
+  // the record has no data version, so the "4.71" in its first 1200 bytes does not count, and the
+  // conversion's own read of the master record stops the program at location 2.
+  std::string failures;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const char* location : {"50010", "50012", "50014", "50016"})
+      failures += std::string("Tinfofrm expect Label1 Fehler in der Datei: Mitglieder ") +
+                  location + ":   2\nTinfofrm key Enter\n";
+  struct Case {
+    std::string master;
+    std::string script;
+    int status;
+  } cases[] = {
+      {MasterRecordWithVersion("4.5"),
+       failures +
+           "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. "
+           "Die Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die "
+           "Installation.\n"
+           "message key Enter\n"
+           "message expect text Installation abgebrochen\n"
+           "message key Enter\n",
+       0},
+      {MasterRecordWithVersion("4.71").substr(0, 1200),
+       "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    2:100\nTinfofrm key Enter\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.master.size());
+    Sandbox s;
+    std::string mit = s.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat";
+    WriteHostFile(mit, c.master);
+    ScriptedRun r = s.Run("Tsetupfrm click k_ok\n" + c.script);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+    EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
+    std::string after = ReadHostFile(mit);
+    if (c.status == 0) {
+      ASSERT_EQ(after.size(), 3024u);
+      EXPECT_EQ(after.substr(1123, 4), "\0034.5");
+      EXPECT_EQ(after[16], 1);                                           // kind: member file
+      EXPECT_EQ(after.substr(19, 2), std::string("\2\0", 2));            // code 2
+      EXPECT_EQ(after.substr(1617, 4), std::string("\x60\xC3\0\0", 4));  // location 50016
+    } else {
+      EXPECT_EQ(after, c.master);
+    }
+  }
 }
 
 TEST_F(SetupRun, ProposesTheDriveOfTheOneInstallationFound) {
   fs::create_directories(box.DriveRoot('D') + "/wkolvad");
-  RunResult r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");
-  EXPECT_TRUE(Ran(r)) << r.stderrText;
-  EXPECT_TRUE(r.Events("window", "Tsetupzeiglwsfrm").empty());
+  ScriptedRun r = box.Run("Tsetupfrm expect Edit1 D\nTsetupfrm click k_esc\n");
+  EXPECT_TRUE(Ran(r)) << r.err;
+  EXPECT_TRUE(r.Of("window", "Tsetupzeiglwsfrm").empty());
 }
 
 TEST_F(SetupRun, OffersTheDrivesOfSeveralInstallations) {
   fs::create_directories(box.DriveRoot('C') + "/WKOLVAD");
   fs::create_directories(box.DriveRoot('E') + "/WKOLVAD");
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupzeiglwsfrm close\n"  // refused without a choice
       "Tsetupzeiglwsfrm expect Label1 WKOLVAD auf verschiedenen Laufwerken gefunden\n"
       "Tsetupzeiglwsfrm select RadioGroup1 2\n"
       "Tsetupzeiglwsfrm click button_ok\n"
       "Tsetupfrm expect Edit1 E\n"
       "Tsetupfrm click k_esc\n");
-  EXPECT_TRUE(Ran(r)) << r.stderrText;
+  EXPECT_TRUE(Ran(r)) << r.err;
   QJsonObject group = r.LastControl("Tsetupzeiglwsfrm", "RadioGroup1");
   QJsonArray items = group["items"].toArray();
   ASSERT_EQ(items.size(), 2);
@@ -158,27 +205,27 @@ TEST_F(SetupRun, HiddenInstallationFolderIsNotFound) {
   fs::create_directories(folder);
   if (setxattr(folder.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
     GTEST_SKIP() << "this file system keeps no user attributes";
-  RunResult r = box.Run("Tsetupfrm expect Edit1 C\nTsetupfrm click k_esc\n");
-  EXPECT_TRUE(Ran(r)) << r.stderrText;
+  ScriptedRun r = box.Run("Tsetupfrm expect Edit1 C\nTsetupfrm click k_esc\n");
+  EXPECT_TRUE(Ran(r)) << r.err;
 }
 
 TEST_F(SetupRun, DriveLetterInput) {
   // Lower case is typed as upper case; of two letters only the first counts.
   std::string d = box.DriveRoot('D');
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm type Edit1 de\n"
       "Tsetupfrm expect Edit1 DE\n"
       "Tsetupfrm click k_ok\n" +
       kSeedRestoredAndClosing);
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_TRUE(fs::exists(d + "/WKOLVAD/TDB/text.txt"));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
   // The seed set lies on C whatever the target drive; its data are restored onto D.
-  EXPECT_EQ(box.ReadFile(d + "/WKOLVAD/MIT/STAMM.DAT").size(), 3024u);
+  EXPECT_EQ(ReadHostFile(d + "/WKOLVAD/MIT/STAMM.DAT").size(), 3024u);
 
   // A digit, and a letter without a drive: the window stays for a new entry.
   Sandbox other;
-  RunResult bad = other.Run(
+  ScriptedRun bad = other.Run(
       "Tsetupfrm type Edit1 1\n"
       "Tsetupfrm click k_ok\n"
       "message expect text Ungültige Laufwerkbezeichnung\n"
@@ -189,34 +236,34 @@ TEST_F(SetupRun, DriveLetterInput) {
       "message expect text Ungültige Laufwerkbezeichnung\n"
       "message key Enter\n"
       "Tsetupfrm click k_esc\n");
-  EXPECT_TRUE(Ran(bad)) << bad.stderrText;
+  EXPECT_TRUE(Ran(bad)) << bad.err;
   EXPECT_FALSE(fs::exists(other.DriveRoot('C') + "/WKOLVAD"));
 }
 
 TEST_F(SetupRun, FreeSpaceAtTheDriveCheckAndAtTheFrameStart) {
   box.WriteDrivesIni("[c]\nfree = 19999999\n");
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "message key Enter\n"
       "message key Enter\n");
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_EQ(r.Messages(), (std::vector<std::string>{kNotEnoughSpace, "Installation abgebrochen"}));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
-  EXPECT_EQ(r.Events("window", "Tendebildfrm").size(), 1u);
+  EXPECT_EQ(r.Of("window", "Tendebildfrm").size(), 1u);
 
   // Exactly 20,000,000 bytes pass the drive check; the first file then leaves too little for the
   // program frame, which says so in its information box and ends the run.
   Sandbox exact;
   exact.WriteDrivesIni("[c]\nfree = 20000000\n");
-  RunResult e = exact.Run(
+  ScriptedRun e = exact.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Zu wenig Speicherplatz: KOLVA braucht mindestens 20 MB frei.\n"
       "Tinfofrm key Enter\n");
-  ASSERT_TRUE(Ran(e)) << e.stderrText;
+  ASSERT_TRUE(Ran(e)) << e.err;
   EXPECT_TRUE(e.Messages().empty());
   EXPECT_TRUE(fs::exists(exact.DriveRoot('C') + "/WKOLVAD/TDB/text.txt"));
   EXPECT_FALSE(fs::exists(exact.DriveRoot('C') + "/WKOLVAD/TDB/bic.txt"));
-  EXPECT_TRUE(e.Events("window", "Tendebildfrm").empty());
+  EXPECT_TRUE(e.Of("window", "Tendebildfrm").empty());
 }
 
 TEST_F(SetupRun, MissingArchiveFilesAreReportedWithTheirStep) {
@@ -230,38 +277,39 @@ TEST_F(SetupRun, MissingArchiveFilesAreReportedWithTheirStep) {
   for (const auto& c : cases) {
     Sandbox s;
     fs::remove(s.Medium() + "/" + c.missing);
-    RunResult r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
-    EXPECT_TRUE(Ran(r)) << r.stderrText;
+    ScriptedRun r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
+    EXPECT_TRUE(Ran(r)) << r.err;
     EXPECT_EQ(r.Messages(), std::vector<std::string>{c.message});
     // The extraction did not complete: the window closes and no closing screen follows.
-    EXPECT_TRUE(r.Events("window", "Tendebildfrm").empty());
+    EXPECT_TRUE(r.Of("window", "Tendebildfrm").empty());
   }
 }
 
 TEST_F(SetupRun, LockedProgramFileStopsTheExtraction) {
   std::string exe = box.DriveRoot('C') + "/WKOLVAD/KOLVA.EXE";
-  box.WriteFile(exe, "old");
-  HeldLock inUse(exe, true);
-  RunResult r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
-  EXPECT_TRUE(Ran(r)) << r.stderrText;
+  WriteHostFile(exe, "old");
+  HeldLock inUse(exe, LockKind::kShared);
+  ASSERT_TRUE(inUse.held());
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\nmessage key Enter\n");
+  EXPECT_TRUE(Ran(r)) << r.err;
   EXPECT_EQ(r.Messages(),
             std::vector<std::string>{
                 "Probleme bei der Installation;Fehler :6/32\\WKOLVAD\\KOLVA.EXE Bitte wenden "
                 "Sie sich an TARVIK"});
-  EXPECT_EQ(box.ReadFile(exe), "old");
+  EXPECT_EQ(ReadHostFile(exe), "old");
 }
 
 TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
   box.PlaceMediumAt(std::string(40, 'A') + "/" + std::string(40, 'B'));
   // The seed set is skipped too: the restore finds no set on C, and the user cancels.
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Auf Laufwerk C: wurde keine Datensicherung gefunden.\n"
       "Tinfofrm click button_esc\n"
       "Tinfofrm expect Label1 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.\n"
       "Tinfofrm key Enter\n"
       "message key Enter\n");
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  ASSERT_TRUE(Ran(r)) << r.err;
   std::string c = box.DriveRoot('C');
   EXPECT_TRUE(fs::exists(c + "/WKOLVAD/KOLVA.EXE"));
   EXPECT_FALSE(fs::exists(c + "/WKOLVAD/KOLVA-Handbuch.pdf"));
@@ -271,8 +319,8 @@ TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
 
 TEST_F(SetupRun, SetupFromADriveRoot) {
   box.PlaceMediumAt("");
-  RunResult r = box.Run("Tsetupfrm click k_ok\n" + kSeedRestoredAndClosing);
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + kSeedRestoredAndClosing);
+  ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_TRUE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/KOLVA-Handbuch.pdf"));
   EXPECT_TRUE(fs::exists(box.DriveRoot('C') + "/WSICH-KOLVAD/MIT00000.001"));
 }
@@ -280,10 +328,10 @@ TEST_F(SetupRun, SetupFromADriveRoot) {
 TEST_F(SetupRun, OrderlyEndDeletesListFilesAndTheScratchFile) {
   std::string product = box.DriveRoot('C') + "/WKOLVAD";
   for (const char* name : {"bbb1", "bbb3", "bbb100", "bbb101", "ddd"})
-    box.WriteFile(product + "/" + name, "list");
-  box.WriteFile(product + "/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
-  RunResult r = box.Run("Tsetupfrm click k_ok\nTinfofrm key Enter\n");
-  ASSERT_TRUE(Ran(r)) << r.stderrText;
+    WriteHostFile(product + "/" + name, "list");
+  WriteHostFile(product + "/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\nTinfofrm key Enter\n");
+  ASSERT_TRUE(Ran(r)) << r.err;
   for (const char* gone : {"bbb1", "bbb3", "bbb100", "ddd"})
     EXPECT_FALSE(fs::exists(product + "/" + gone)) << gone;
   EXPECT_TRUE(fs::exists(product + "/bbb101"));
@@ -298,10 +346,10 @@ TEST_F(SetupRun, ClosingScreenGeometry) {
   for (const auto& c : cases) {
     Sandbox s;
     s.WriteDrivesIni("[c]\nfree = 10\n");
-    RunResult r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n",
-                        {"--screen", c.screen});
-    ASSERT_TRUE(Ran(r)) << r.stderrText;
-    auto screens = r.Events("window", "Tendebildfrm");
+    ScriptedRun r = s.Run("Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n",
+                          {"--screen", c.screen});
+    ASSERT_TRUE(Ran(r)) << r.err;
+    auto screens = r.Of("window", "Tendebildfrm");
     ASSERT_EQ(screens.size(), 1u) << c.screen;
     EXPECT_EQ(screens[0]["width"].toInt(), c.width) << c.screen;
     EXPECT_LE(screens[0]["height"].toInt(), c.height) << c.screen;
@@ -311,11 +359,49 @@ TEST_F(SetupRun, ClosingScreenGeometry) {
   }
 }
 
+// --help and --version answer before anything else happens, wherever the program is started; an
+// unknown option is named in one line that points at --help.
+TEST(SetupOptions, HelpVersionAndUnknownOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::vector<const char*> out;
+    const char* err;
+  } cases[] = {
+      {{"--help"},
+       0,
+       {"usage: kolva-setup [OPTION]...", "--drives DIR", "--mutex-dir DIR", "--script FILE",
+        "--show", "--transcript FILE", "--shots DIR", "--fast", "--ticks-start T",
+        "--sound auto|none|wav:FILE", "--family nt|9x", "--screen WxH",
+        "--fault KIND[@PATTERN]:N:CODE", "--help", "--version"},
+       ""},
+      {{"--drives", "/nowhere", "--help"}, 0, {"usage: kolva-setup"}, ""},
+      {{"--version"}, 0, {"kolva-setup " KOLVA_VERSION "\n"}, ""},
+      {{"--bogus"}, 2, {}, "kolva-setup: unknown option --bogus (see kolva-setup --help)\n"},
+      {{"stray"}, 2, {}, "kolva-setup: unknown option stray (see kolva-setup --help)\n"},
+  };
+  TempDir outsideEveryDrive;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    ProgramCall call;
+    call.args = {KOLVA_SETUP_BIN};
+    call.args.insert(call.args.end(), c.args.begin(), c.args.end());
+    call.workDir = outsideEveryDrive.path();
+    ProgramResult r = RunProgram(call);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const char* want : c.out) EXPECT_NE(r.out.find(want), std::string::npos) << want << r.out;
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST_F(SetupRun, StartedOutsideEveryDriveRoot) {
   // The program's folder is no drive here: the run is refused before any window.
-  RunResult r = box.Run("", {"--drives", box.Root() + "/nothing"});
+  ScriptedRun r = box.Run("", {"--drives", box.Root() + "/nothing"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.Events("window").empty());
+  EXPECT_TRUE(r.Of("window").empty());
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <set>
 
 #include "setup_harness.h"
-#include "tool_run.h"
+#include "support/held_lock.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -41,15 +42,15 @@ bool Within(const std::set<std::size_t>& offsets, std::size_t from, std::size_t 
 class UpdateRun : public ::testing::Test {
  protected:
   void MakeData(const char* version) {
-    ToolResult r = RunTool({"mkdata", box.DriveRoot('C'), "--version", version, "--members", "300",
-                            "--banks", "60", "--seed", "3"});
+    ProgramResult r = RunTool({"mkdata", box.DriveRoot('C'), "--version", version, "--members",
+                               "300", "--banks", "60", "--seed", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"stamm.dat", "mitdat.dat", "mitdat.ix1", "mitdat.ix2", "mitdat.ix3",
                              "bankdat.dat", "bankdat.ix1"})
       before[name] = Mit(name);
   }
   std::string Mit(const std::string& name) {
-    return box.ReadFile(box.DriveRoot('C') + "/WKOLVAD/MIT/" + name);
+    return ReadHostFile(box.DriveRoot('C') + "/WKOLVAD/MIT/" + name);
   }
   // Offsets of the master record that differ from before.
   std::set<std::size_t> MasterChanges() {
@@ -62,13 +63,13 @@ class UpdateRun : public ::testing::Test {
 
 TEST_F(UpdateRun, From43TheConversionRunsEveryStep) {
   MakeData("4.3");
-  RunResult r = box.Run(kClosingScript);
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ScriptedRun r = box.Run(kClosingScript);
+  ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
   EXPECT_TRUE(r.Messages().empty());
 
   // The conversion window, between the setup window and the closing information.
-  auto windows = r.Events("window");
+  auto windows = r.Of("window");
   ASSERT_GE(windows.size(), 3u);
   EXPECT_EQ(windows[1]["class"].toString(), "Tumsetzroutfrm");
   EXPECT_EQ(windows[1]["caption"].toString(), "");
@@ -117,7 +118,7 @@ TEST_F(UpdateRun, From43TheConversionRunsEveryStep) {
 
   // The bank file: the medium's bank list in its order, then the members' codes it lacks, each
   // code a member carries marked in use.
-  std::string list = box.ReadFile(box.DriveRoot('C') + "/WKOLVAD/TDB/bic.txt");
+  std::string list = ReadHostFile(box.DriveRoot('C') + "/WKOLVAD/TDB/bic.txt");
   std::string banks = Mit("bankdat.dat");
   std::size_t listed = list.size() / 49;
   ASSERT_GT(banks.size(), (listed + 1) * kBank);
@@ -133,7 +134,7 @@ TEST_F(UpdateRun, From43TheConversionRunsEveryStep) {
     EXPECT_EQ(codes.count(Text(banks, at + 4, 8)), 1u);
   }
   for (const char* index : {"bankdat.ix1"}) {
-    ToolResult check =
+    ProgramResult check =
         RunTool({"inspect", "keyed", box.DriveRoot('C') + "/WKOLVAD/MIT/" + index, "--key", "8"});
     EXPECT_EQ(check.status, 0) << check.err;
   }
@@ -144,10 +145,10 @@ TEST_F(UpdateRun, From43TheConversionRunsEveryStep) {
 
 TEST_F(UpdateRun, From45OnlyStepsThreeToFiveRun) {
   MakeData("4.5");
-  RunResult r = box.Run(kClosingScript);
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ScriptedRun r = box.Run(kClosingScript);
+  ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
-  EXPECT_EQ(r.Events("window", "Tumsetzroutfrm").size(), 1u);
+  EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
 
   std::string master = Mit("stamm.dat");
   EXPECT_EQ(master.substr(1123, 5), "\0044.71");
@@ -167,13 +168,13 @@ TEST_F(UpdateRun, From45OnlyStepsThreeToFiveRun) {
 
 TEST_F(UpdateRun, DataOlderThan43StayAsTheyAre) {
   MakeData("4.2");
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "message expect text UPDATE auf Version 4.3 fehlt, bitte zuerst einspielen\n"
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
   for (const auto& [name, bytes] : before) EXPECT_EQ(Mit(name), bytes) << name;
 }
@@ -181,23 +182,23 @@ TEST_F(UpdateRun, DataOlderThan43StayAsTheyAre) {
 TEST_F(UpdateRun, ShortMasterRecordStopsTheProgramAtItsRead) {
   MakeData("4.3");
   std::string shortMaster = before["stamm.dat"].substr(0, 1000);
-  box.WriteFile(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", shortMaster);
-  RunResult r = box.Run(
+  WriteHostFile(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", shortMaster);
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect caption Dateifehler\n"
       "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    2:100\n"
       "Tinfofrm key Enter\n");
-  EXPECT_EQ(r.status, 1) << r.stderrText;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(r.AllStepsTaken());
   EXPECT_EQ(Mit("stamm.dat"), shortMaster);
   EXPECT_EQ(Mit("mitdat.dat"), before["mitdat.dat"]);
-  EXPECT_TRUE(r.Events("window", "Tendebildfrm").empty());
+  EXPECT_TRUE(r.Of("window", "Tendebildfrm").empty());
 }
 
 TEST_F(UpdateRun, BankFileFaultIsReportedAndStoredWithTheNewVersion) {
   MakeData("4.4");
   // The second write of bankdat.dat: the rebuild's first record (location 1).
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect caption Fehler in einer Datendatei\n"
       "Tinfofrm expect Label1 Fehler in der Datei: Banken    1: 101\n"
@@ -205,7 +206,7 @@ TEST_F(UpdateRun, BankFileFaultIsReportedAndStoredWithTheNewVersion) {
       "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
       "Tinfofrm key Enter\n",
       {"--fault", "write@*\\BANKDAT.DAT:2:101"});
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
   std::string master = Mit("stamm.dat");
   EXPECT_EQ(master.substr(1123, 5), "\0044.71");
@@ -216,7 +217,7 @@ TEST_F(UpdateRun, BankFileFaultIsReportedAndStoredWithTheNewVersion) {
 
 TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
   MakeData("4.6");
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
       "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
@@ -224,13 +225,13 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
       "message expect text Installation abgebrochen\n"
       "message key Enter\n",
       {"--fault", "write@*\\MITDAT.DAT:5:101"});
-  ASSERT_EQ(r.status, 0) << r.stderrText;
+  ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
   EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");
 
   // The next installation converts again and finishes.
-  RunResult again = box.Run(kClosingScript);
-  ASSERT_EQ(again.status, 0) << again.stderrText;
+  ScriptedRun again = box.Run(kClosingScript);
+  ASSERT_EQ(again.status, 0) << again.err;
   ASSERT_TRUE(again.AllStepsTaken());
   std::string members = Mit("mitdat.dat");
   EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
@@ -242,7 +243,7 @@ TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain)
   // The header of mitdat.ix2, through which every member is visited, cannot be read: no member
   // is converted, so the data keep their version and the files their bytes.
   MakeData("4.6");
-  RunResult r = box.Run(
+  ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Fehler in der Datei: Mitglieder 50013: 100\n"
       "Tinfofrm key Enter\n"
@@ -253,8 +254,8 @@ TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain)
       "message expect text Installation abgebrochen\n"
       "message key Enter\n",
       {"--fault", "read@*\\MITDAT.IX2:1:5"});
-  ASSERT_EQ(r.status, 0) << r.stderrText;
-  ASSERT_TRUE(r.AllStepsTaken()) << r.stderrText;
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");
   for (const char* name : {"mitdat.dat", "mitdat.ix1", "mitdat.ix2", "mitdat.ix3"})
     EXPECT_EQ(Mit(name), before[name]) << name;
@@ -266,26 +267,26 @@ TEST_F(UpdateRun, MasterRecordThatCannotBeOpenedIsNeverRestoredOver) {
   MakeData("4.3");
   {
     SCOPED_TRACE("the probe refused once");
-    RunResult r = box.Run(kClosingScript, {"--fault", "open@*\\STAMM.DAT:1:5"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ScriptedRun r = box.Run(kClosingScript, {"--fault", "open@*\\STAMM.DAT:1:5"});
+    ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(r.AllStepsTaken());
-    EXPECT_TRUE(r.Events("window", "Tdatensicherfrm").empty());
-    EXPECT_EQ(r.Events("window", "Tumsetzroutfrm").size(), 1u);
+    EXPECT_TRUE(r.Of("window", "Tdatensicherfrm").empty());
+    EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
     EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
     EXPECT_EQ(Mit("mitdat.dat").size(), before["mitdat.dat"].size());
   }
   MakeData("4.3");
   {
     SCOPED_TRACE("the master record in use by another program");
-    HeldLock lock(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", false);
-    RunResult r = box.Run(
+    HeldLock lock(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", LockKind::kExclusive);
+    ScriptedRun r = box.Run(
         "Tsetupfrm click k_ok\n"
         "Tinfofrm expect caption Dateifehler\n"
         "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    1: 32\n"
         "Tinfofrm key Enter\n");
-    EXPECT_EQ(r.status, 1) << r.stderrText;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(r.AllStepsTaken());
-    EXPECT_TRUE(r.Events("window", "Tdatensicherfrm").empty());
+    EXPECT_TRUE(r.Of("window", "Tdatensicherfrm").empty());
     for (const auto& [name, bytes] : before) EXPECT_EQ(Mit(name), bytes) << name;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "set_fixture.h"
 #include "shared/catalogue_file.h"
+#include "support/program_run.h"
 
 namespace kolva::backuptest {
 namespace {
@@ -85,8 +86,8 @@ class BackupScript : public ::testing::Test {
     fs::create_directories(dir_ / "drives/c/WKOLVAD/TDB");
     std::string bytes, reason;
     std::size_t line = 0;
-    ASSERT_TRUE(
-        CompileCatalogueSource(Slurp(KOLVA_MEDIA_DIR "/catalogue.txt"), bytes, &line, &reason))
+    ASSERT_TRUE(CompileCatalogueSource(Slurp(kolva::test::SourcePath("media/catalogue.txt")), bytes,
+                                       &line, &reason))
         << line << " " << reason;
     std::ofstream(dir_ / "drives/c/WKOLVAD/TDB/text.txt", std::ios::binary) << bytes;
   }

@@ -12,14 +12,14 @@
 #include "backup/backupset.h"
 #include "backup/setblock.h"
 #include "set_fixture.h"
-#include "tool_run.h"
+#include "support/program_run.h"
 
 namespace kolva::backuptest {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProgramResult;
 using test::RunTool;
-using test::ToolResult;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -89,17 +89,17 @@ TEST_F(BackupTool, RandomFilesComeBackByteForByte) {
       args.push_back(f.option);
     }
   }
-  ToolResult created = RunTool(args);
+  ProgramResult created = RunTool(args);
   ASSERT_EQ(created.status, 0) << created.err;
   EXPECT_TRUE(fs::exists(dir_ / "sets/MIT00000.001"));
   EXPECT_TRUE(fs::exists(dir_ / "sets/MIT00000.W01"));
   EXPECT_EQ(fs::file_size(dir_ / "sets/MIT00000.W01"), kSetHeaderSize);
 
-  ToolResult verified = RunTool({"backup", "verify", Sets(), "0"});
+  ProgramResult verified = RunTool({"backup", "verify", Sets(), "0"});
   EXPECT_EQ(verified.status, 0) << verified.err;
   EXPECT_NE(verified.out.find("sound, 9 files, 6143 records"), std::string::npos) << verified.out;
 
-  ToolResult extracted = RunTool({"backup", "extract", Sets(), "0", (dir_ / "out").string()});
+  ProgramResult extracted = RunTool({"backup", "extract", Sets(), "0", (dir_ / "out").string()});
   ASSERT_EQ(extracted.status, 0) << extracted.err;
   for (const File& f : files) {
     std::string upper = f.name;
@@ -108,7 +108,7 @@ TEST_F(BackupTool, RandomFilesComeBackByteForByte) {
   }
 
   // The master record first, then the product's keyed files, then the rest by name.
-  ToolResult listed = RunTool({"backup", "list", Sets()});
+  ProgramResult listed = RunTool({"backup", "list", Sets()});
   ASSERT_EQ(listed.status, 0) << listed.err;
   std::size_t at = 0;
   for (const char* name : {"STAMM.DAT", "MITDAT.DAT", "MITDAT.IX2", "BANKDAT.DAT", "KEYED.DAT",
@@ -125,7 +125,7 @@ TEST_F(BackupTool, SetNumbersNameTheFiles) {
   Spit(Data("STAMM.DAT"), std::string(3024, 'm'));
   for (const char* number : {"0", "12", "9999"})
     ASSERT_EQ(RunTool({"backup", "create", (dir_ / "data").string(), Sets(), number}).status, 0);
-  ToolResult listed = RunTool({"backup", "list", Sets()});
+  ProgramResult listed = RunTool({"backup", "list", Sets()});
   EXPECT_NE(listed.out.find("MIT00000\n"), std::string::npos);
   EXPECT_NE(listed.out.find("MIT00012\n"), std::string::npos);
   EXPECT_NE(listed.out.find("MIT09999\n"), std::string::npos);
@@ -147,7 +147,7 @@ TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
   d.resize(d.size() - 1);
   Spit(data, d);
 
-  ToolResult verified = RunTool({"backup", "verify", Sets(), "3"});
+  ProgramResult verified = RunTool({"backup", "verify", Sets(), "3"});
   EXPECT_EQ(verified.status, 1);
   EXPECT_EQ(verified.err,
             "kolva-tool: " + data.string() +
@@ -160,12 +160,12 @@ TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
                 ": block 1 (entry 1 STAMM.DAT), offset 2: record 1 of 1 in the block: a stored "
                 "length above the record size (3024 bytes, record size 3000)\n");
 
-  ToolResult extracted = RunTool({"backup", "extract", Sets(), "3", (dir_ / "out").string()});
+  ProgramResult extracted = RunTool({"backup", "extract", Sets(), "3", (dir_ / "out").string()});
   EXPECT_EQ(extracted.status, 1);
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 
   fs::remove(header);
-  ToolResult missing = RunTool({"backup", "verify", Sets(), "3"});
+  ProgramResult missing = RunTool({"backup", "verify", Sets(), "3"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "kolva-tool: " + header.string() + ": cannot open: No such file or directory\n");
@@ -213,7 +213,7 @@ TEST_F(BackupTool, CreateRefusesWhatItCannotStore) {
     Spit(Data(c.name), c.bytes);
     std::vector<std::string> args{"backup", "create", (dir_ / "data").string(), Sets(), "1"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    ToolResult r = RunTool(args);
+    ProgramResult r = RunTool(args);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
     if (c.status == 1) {
       EXPECT_EQ(r.err, "kolva-tool: " + Data(c.name).string() + c.error + "\n") << c.name;

@@ -13,7 +13,7 @@
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva::backuptest {
 namespace {
@@ -69,7 +69,7 @@ class RestoreWindow : public ::testing::Test {
     SetFastClock(false);
   }
 
-  testing::TempDriveMap map_{"c"};
+  test::TempDriveMap map_{"c"};
 };
 
 TEST_F(RestoreWindow, ProgressStepsShowOnTheBarAndTheLabel) {

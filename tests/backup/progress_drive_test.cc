@@ -9,7 +9,7 @@
 #include "backup/progress.h"
 #include "platform/clock.h"
 #include "shared/dialogs.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva::backuptest {
 namespace {
@@ -107,7 +107,7 @@ TEST(IsLetterIn, FirstCharacterInTheSetOrTheErrorDialog) {
 }
 
 TEST(SearchBackupFolders, FolderNamesInAnyCaseOnAtMostTenDrives) {
-  testing::TempDriveMap map("cdefghijklmnopq");
+  test::TempDriveMap map("cdefghijklmnopq");
   namespace fs = std::filesystem;
   fs::create_directories(map.Host('e', "wsich-kolvad"));
   fs::create_directories(map.Host('d', "WSICH-KOLVAD"));

@@ -17,6 +17,7 @@
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "shared/globals.h"
+#include "support/program_run.h"
 
 namespace kolva::backuptest {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 std::deque<std::string>* answers = nullptr;
 std::vector<std::string>* shown = nullptr;
 std::vector<ViewerShown>* viewers = nullptr;
-const testing::TempDriveMap* map = nullptr;
+const test::TempDriveMap* map = nullptr;
 
 std::string NextAnswer() {
   if (answers->empty()) return "";
@@ -155,8 +156,8 @@ void RestoreRun::SetUp() {
 
   std::string catalogue, reason;
   std::size_t line = 0;
-  ASSERT_TRUE(
-      CompileCatalogueSource(Slurp(KOLVA_MEDIA_DIR "/catalogue.txt"), catalogue, &line, &reason))
+  ASSERT_TRUE(CompileCatalogueSource(Slurp(kolva::test::SourcePath("media/catalogue.txt")),
+                                     catalogue, &line, &reason))
       << line << " " << reason;
   drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
   std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));

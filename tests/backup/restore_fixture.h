@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "backup/backupdrive.h"
-#include "backup/listfacility.h"
 #include "set_fixture.h"
 #include "shared/dialogs.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva::backuptest {
 
@@ -56,7 +56,7 @@ class RestoreRun : public ::testing::Test {
   std::vector<std::string> shown;
   std::vector<ViewerShown> viewers;
 
-  testing::TempDriveMap drives{"cdef"};
+  test::TempDriveMap drives{"cdef"};
 
  private:
   DialogProcs dialogsBefore_{};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "conversion/bank_rebuild.h"
 #include "conversion/bankndb.h"
 #include "conversion_fixture.h"
@@ -13,7 +15,7 @@
 #include "platform/files.h"
 #include "shared/globals.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 using Entry = std::pair<std::string, std::int32_t>;
@@ -160,4 +162,4 @@ TEST_F(BankRebuild, BankFilesThatCannotBeMadeAreReported) {
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -14,7 +14,7 @@
 #include "platform/io_result.h"
 #include "shared/globals.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 void PutText(std::uint8_t* at, const std::string& text) {
@@ -240,4 +240,4 @@ void ConversionTest::Convert() {
   RunConversion(hooks);
 }
 
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "conversion/mitdb.h"
-#include "keyed_fixture.h"
-#include "temp_drive_map.h"
+#include "support/keyed_fixture.h"
+#include "support/temp_drive_map.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 
 using MemberBytes = std::array<std::uint8_t, kMemberRecordSize>;
 
@@ -99,4 +99,4 @@ class ConversionTest : public ::testing::Test {
   std::vector<std::string> messages;
 };
 
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -16,7 +16,7 @@
 #include "platform/io_result.h"
 #include "shared/globals.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 std::string FieldAt(const MemberBytes& r, int offset) {
@@ -384,4 +384,4 @@ TEST_F(ConversionTest, DataFileHeaderOfAnotherLengthIsReportedAndTheRecordsConve
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

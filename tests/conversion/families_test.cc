@@ -1,13 +1,15 @@
 // The member and bank families: the operations of units mitdb and bankndb on their files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "conversion/bank_rebuild.h"
 #include "conversion/bankndb.h"
 #include "conversion/mitdb.h"
 #include "conversion_fixture.h"
 #include "platform/files.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 class Families : public ConversionTest {
@@ -112,4 +114,4 @@ TEST_F(Families, OpenMemberFilesGoesOnPastAFailure) {
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

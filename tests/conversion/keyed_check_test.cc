@@ -4,9 +4,9 @@
 
 #include "conversion/bankndb.h"
 #include "conversion/keyed_tree.h"
-#include "keyed_fixture.h"
+#include "support/keyed_fixture.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 std::string Join(const std::vector<std::vector<std::uint8_t>>& records) {
@@ -216,4 +216,4 @@ TEST(CheckDataFile, FreeChainAndStatus) {
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -4,9 +4,10 @@
 
 #include "conversion/bankndb.h"
 #include "conversion/mitdb.h"
-#include "keyed_fixture.h"
+#include "platform/faults.h"
+#include "support/keyed_fixture.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 class BankStore : public KeyedTest {
@@ -375,4 +376,4 @@ TEST_F(BankStore, AllocatePageTakesTheEndAndTheRootReachesTheHeaderAtClose) {
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -10,9 +11,9 @@
 #include "conversion/bankndb.h"
 #include "conversion/keyed_check.h"
 #include "conversion/mitdb.h"
-#include "keyed_fixture.h"
+#include "support/keyed_fixture.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 class BankTree : public KeyedTest {
@@ -464,4 +465,4 @@ TEST_F(BankTree, FullIndexRefusesTheInsertion) {
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -7,14 +7,14 @@
 #include <set>
 
 #include "conversion/keyed_check.h"
-#include "tool_run.h"
+#include "support/program_run.h"
 
-namespace kolva::testing {
+namespace kolva::test {
 namespace {
 
 namespace fs = std::filesystem;
+using kolva::test::ProgramResult;
 using kolva::test::RunTool;
-using kolva::test::ToolResult;
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -42,8 +42,8 @@ class Mkdata : public ::testing::Test {
 };
 
 TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
-  ToolResult r = RunTool({"mkdata", (dir / "c").string(), "--version", "4.3", "--members", "700",
-                          "--banks", "400", "--seed", "5"});
+  ProgramResult r = RunTool({"mkdata", (dir / "c").string(), "--version", "4.3", "--members", "700",
+                             "--banks", "400", "--seed", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("data version \"4.3\", 700 members, 400 bank list entries (2 repeated "
                        "codes)"),
@@ -142,15 +142,16 @@ TEST_F(Mkdata, BadArguments) {
       {{"mkdata", out, "--version", "4\xE2\x82", "--members", "1"}, 2, "code page 1252"},
   };
   for (const Case& c : cases) {
-    ToolResult r = RunTool(c.args);
+    ProgramResult r = RunTool(c.args);
     EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   std::ofstream(dir / "file") << "x";
-  ToolResult r = RunTool({"mkdata", (dir / "file").string(), "--version", "4.3", "--members", "1"});
+  ProgramResult r =
+      RunTool({"mkdata", (dir / "file").string(), "--version", "4.3", "--members", "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot create the folders"), std::string::npos) << r.err;
 }
 
 }  // namespace
-}  // namespace kolva::testing
+}  // namespace kolva::test

@@ -1,16 +1,11 @@
 // The dialog windows in process: design geometry, tab order, and the message font of the error and
 // information dialogs, looked at while each window waits for the user.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QPalette>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <string>
 
-#include "platform/drives.h"
+#include <QPalette>
+#include <string>
+#include <vector>
+
 #include "platform/ui/colors.h"
 #include "platform/ui/form.h"
 #include "shared/catalogue.h"
@@ -20,6 +15,8 @@
 #include "shared/frage.h"
 #include "shared/hilfe.h"
 #include "shared/info.h"
+#include "support/temp_drive_map.h"
+#include "support/window_test.h"
 
 namespace kolva {
 namespace {
@@ -30,13 +27,9 @@ struct Seen {
   ui::FontStyle style;
 };
 
-class DialogWindowTest : public ::testing::Test {
+class DialogWindowTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kolva-dialogwin-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::create_directories(dir_ + "/c/WKOLVAD/TDB");
     std::string bytes;
     std::size_t line = 0;
     std::string reason;
@@ -44,46 +37,33 @@ class DialogWindowTest : public ::testing::Test {
         "E 9406 Fehlertext\nF 1 f\nH 10 h\nI 32 Infotext\nK 1 k\nT 9602 Fehler\nT 9603 Abbruch\n"
         "T 9608 Hilfe\nT 9609 Information\nU 1 u\n",
         bytes, &line, &reason));
-    std::ofstream(dir_ + "/c/WKOLVAD/TDB/text.txt", std::ios::binary) << bytes;
-    std::string error;
-    ASSERT_TRUE(LoadDriveMap(dir_, &error)) << error;
+    map_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
     LoadCatalogue("\\WKOLVAD\\TDB");
     ASSERT_TRUE(CatalogueOk);
-    ReportMissingTexts = false;
-    saved_ = SetDialogProcs(HeadlessDialogProcs());
     InstallDialogWindows();
   }
-  void TearDown() override {
-    SetDialogProcs(saved_);
-    ui::SetFormHooks({});
-    UnloadCatalogue();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
-  // While a window waits: look at it, then click its OK button.
-  void ClickOkWhenWaiting(std::vector<Seen>& seen) {
-    ui::FormHooks hooks;
-    hooks.waiting = [&seen](ui::Form& f) {
-      auto* label = dynamic_cast<ui::Label*>(f.FindControl("Label1"));
-      seen.push_back(
-          {f.ClassName(), label->palette().color(QPalette::WindowText), label->GetFontStyle()});
-      dynamic_cast<ui::Button*>(f.FindControl("button_ok"))->Click();
-      return true;
-    };
-    ui::SetFormHooks(hooks);
-  }
-
-  std::string dir_;
-  DialogProcs saved_{};
+  test::TempDriveMap map_;
 };
+
+// While a window waits: notes its message's colour and font style, then clicks its OK button.
+test::WindowDriver::Action LookAndClickOk(std::vector<Seen>& seen) {
+  return [&seen](ui::Form& f) {
+    auto* label = dynamic_cast<ui::Label*>(f.FindControl("Label1"));
+    ASSERT_NE(label, nullptr) << f.ClassName();
+    seen.push_back(
+        {f.ClassName(), label->palette().color(QPalette::WindowText), label->GetFontStyle()});
+    dynamic_cast<ui::Button*>(f.FindControl("button_ok"))->Click();
+  };
+}
 
 TEST_F(DialogWindowTest, ErrorTextIsRedAndBoldAndTheNextInfoBlackAndRegular) {
   std::vector<Seen> seen;
-  ClickOkWhenWaiting(seen);
+  test::WindowDriver driver(std::vector<test::WindowDriver::Action>(3, LookAndClickOk(seen)));
   ShowError(9406, 0);
   ShowInfo(32, 0, false);
   ShowTextBox("Titel", "Meldung", 0);
+  EXPECT_TRUE(driver.Done());
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].color, ui::color::kRed);
   EXPECT_TRUE(seen[0].style.bold);

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "payload/archive.h"
-#include "payload_fixture.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
+#include "support/payload_fixture.h"
 
 namespace kolva::test {
 namespace {
@@ -33,16 +33,16 @@ TEST_F(ExtractTest, WritesEveryFileAndStartsTheFrameAfterTheFirst) {
   a.Add("\\WKOLVAD\\leer.dat", {});
   a.data += "trailing bytes are ignored";
   WriteArchive(a);
-  WriteHost(Host("c/WKOLVAD/leer.dat"), "old content is replaced");
+  WriteHostFile(Host("c/WKOLVAD/leer.dat"), "old content is replaced");
 
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/TDB/text.txt")), catalogue);
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/TDB/text.txt")), catalogue);
   EXPECT_EQ(catalogueAtFrameStart_, catalogue);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA.EXE")), program);
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/KOLVA.EXE")), program);
   EXPECT_TRUE(HostExists(Host("c/WKOLVAD/leer.dat")));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/leer.dat")), "");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/leer.dat")), "");
   EXPECT_EQ(events_, (Events{"wait", "status \\WKOLVAD\\TDB\\text.txt wird kopiert", "pause 10",
                              "frame", "status \\WKOLVAD\\KOLVA.EXE wird kopiert", "pause 10",
                              "status \\WKOLVAD\\leer.dat wird kopiert", "pause 10",
@@ -61,7 +61,7 @@ TEST_F(ExtractTest, SkipsUnnamedEntriesWhichOwnNoChunks) {
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/b.txt")), "bbb");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/b.txt")), "bbb");
   EXPECT_EQ(std::count(events_.begin(), events_.end(), "pause 10"), 2);
 }
 
@@ -76,7 +76,8 @@ TEST_F(ExtractTest, WritesAllThirtyEntries) {
 
   EXPECT_TRUE(RunOk);
   for (int i = 2; i <= 30; ++i)
-    EXPECT_EQ(ReadHost(Host("c/WKOLVAD/f" + std::to_string(i) + ".bin")), Content(i * 7, i)) << i;
+    EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/f" + std::to_string(i) + ".bin")), Content(i * 7, i))
+        << i;
 }
 
 TEST_F(ExtractTest, NamesInCodePage1252BecomeUtf8OnTheHost) {
@@ -88,7 +89,7 @@ TEST_F(ExtractTest, NamesInCodePage1252BecomeUtf8OnTheHost) {
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/Ratgeber für Vereinsbuchführung.pdf")), "%PDF");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/Ratgeber für Vereinsbuchführung.pdf")), "%PDF");
 }
 
 TEST_F(ExtractTest, ALockedPdfIsLeftAndLaterEntriesAreStillWritten) {
@@ -97,14 +98,15 @@ TEST_F(ExtractTest, ALockedPdfIsLeftAndLaterEntriesAreStillWritten) {
   a.Add("\\WKOLVAD\\KOLVA-Handbuch.pdf", {Content(5000, 4), Content(10, 5)});
   a.Add("\\WKOLVAD\\after.txt", {"written after the locked document"});
   WriteArchive(a);
-  WriteHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), "the old manual");
-  HostLock viewer(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"));
+  WriteHostFile(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), "the old manual");
+  HeldLock viewer(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), LockKind::kShared);
+  ASSERT_TRUE(viewer.held());
 
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "the old manual");
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/after.txt")), "written after the locked document");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "the old manual");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/after.txt")), "written after the locked document");
   EXPECT_EQ(std::count_if(events_.begin(), events_.end(),
                           [](const std::string& e) { return e.starts_with("message"); }),
             0);
@@ -120,37 +122,23 @@ TEST_F(ExtractTest, ALockedTargetOtherThanDotPdfStopsTheRun) {
     a.Add("\\WKOLVAD\\" + name, {"new"});
     a.Add("\\WKOLVAD\\after.txt", {"never"});
     WriteArchive(a);
-    WriteHost(Host("c/WKOLVAD/" + name), "old");
+    WriteHostFile(Host("c/WKOLVAD/" + name), "old");
     std::remove(Host("c/WKOLVAD/after.txt").c_str());
-    HostLock viewer(Host("c/WKOLVAD/" + name));
+    HeldLock viewer(Host("c/WKOLVAD/" + name), LockKind::kShared);
+    ASSERT_TRUE(viewer.held());
     int descriptors = OpenDescriptors();
 
     Extract();
 
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(IoStatus, 32);
-    EXPECT_EQ(ReadHost(Host("c/WKOLVAD/" + name)), "old");
+    EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/" + name)), "old");
     EXPECT_FALSE(HostExists(Host("c/WKOLVAD/after.txt")));
     ASSERT_GE(events_.size(), 2u);
     EXPECT_EQ(events_[events_.size() - 2], kOpening + "6/32\\WKOLVAD\\" + name + kClosing);
     EXPECT_EQ(events_.back(), "normal");
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
-}
-
-TEST_F(ExtractTest, TheExactMessageForALockedUpperCasePdf) {
-  ArchiveBytes a;
-  a.Add(kCatalogue, {"K"});
-  a.Add("\\WKOLVAD\\KOLVA-Handbuch.PDF", {"new"});
-  WriteArchive(a);
-  WriteHost(Host("c/WKOLVAD/KOLVA-Handbuch.PDF"), "old");
-  HostLock viewer(Host("c/WKOLVAD/KOLVA-Handbuch.PDF"));
-
-  Extract();
-
-  EXPECT_EQ(events_[events_.size() - 2],
-            "message Probleme bei der Installation;Fehler :6/32\\WKOLVAD\\KOLVA-Handbuch.PDF "
-            "Bitte wenden Sie sich an TARVIK");
 }
 
 struct MediumCase {
@@ -275,7 +263,7 @@ TEST_F(ExtractTest, AChunkOfExactly16384BytesIsCopiedWhole) {
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/TDB/text.txt")), full);
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/TDB/text.txt")), full);
 }
 
 TEST_F(ExtractTest, AFailedChunkWriteIsStep5AndLeavesThePartialFile) {
@@ -291,7 +279,7 @@ TEST_F(ExtractTest, AFailedChunkWriteIsStep5AndLeavesThePartialFile) {
 
   EXPECT_FALSE(RunOk);
   EXPECT_EQ(events_[events_.size() - 2], kOpening + "5/101\\WKOLVAD\\gross.bin" + kClosing);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/gross.bin")).substr(0, 16000), Content(16000, 1));
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/gross.bin")).substr(0, 16000), Content(16000, 1));
   EXPECT_FALSE(HostExists(Host("c/WKOLVAD/after.txt")));
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
@@ -302,7 +290,7 @@ TEST_F(ExtractTest, ATargetThatCannotBeCreatedIsStep6) {
     std::string name;
     std::string message;
   };
-  WriteHost(Host("c/WKOLVAD/nurlesen.txt"), "read-only");
+  WriteHostFile(Host("c/WKOLVAD/nurlesen.txt"), "read-only");
   chmod(Host("c/WKOLVAD/nurlesen.txt").c_str(), 0444);
   const Case cases[] = {
       {"missing folder", "\\WKOLVAD\\FEHLT\\a.txt", "6/3\\WKOLVAD\\FEHLT\\a.txt"},
@@ -322,7 +310,7 @@ TEST_F(ExtractTest, ATargetThatCannotBeCreatedIsStep6) {
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(events_[events_.size() - 2], kOpening + c.message + kClosing);
   }
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/nurlesen.txt")), "read-only");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/nurlesen.txt")), "read-only");
 }
 
 TEST_F(ExtractTest, AFailedFrameStartEndsTheRunWithoutAMessage) {
@@ -351,7 +339,7 @@ TEST_F(ExtractTest, ASetupStartedFromADriveRootStillFindsTheArchive) {
   Extract();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/TDB/text.txt")), "K");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/TDB/text.txt")), "K");
 }
 
 // Faults of the host on the way: the data file's reads are step 4, the target's writes step 5,

@@ -4,37 +4,34 @@
 
 #include "payload/archive.h"
 #include "payload/filecopy.h"
-#include "payload_fixture.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
+#include "support/documents.h"
+#include "support/payload_fixture.h"
 
 namespace kolva::test {
 namespace {
 
 class CopyTest : public PayloadTest {};
 
-const char* const kDocuments[] = {"KOLVA-Handbuch.pdf", "Informationen zu KOLVA-Demo.pdf",
-                                  "Ratgeber für Vereinsbuchführung.pdf",
-                                  "Struktur des Kontenrahmens.pdf"};
-
 TEST_F(CopyTest, CopiesAFileWholeAndReplacesTheTarget) {
   std::string content = Content(10000, 3);
-  WriteHost(Host("d/SETUP/a.bin"), content);
-  WriteHost(Host("c/WKOLVAD/a.bin"), std::string(20000, 'o'));
+  WriteHostFile(Host("d/SETUP/a.bin"), content);
+  WriteHostFile(Host("c/WKOLVAD/a.bin"), std::string(20000, 'o'));
 
   EXPECT_TRUE(CopyOneFile("D:\\SETUP\\a.bin", "\\WKOLVAD\\a.bin"));
   EXPECT_EQ(IoStatus, 0);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/a.bin")), content);
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/a.bin")), content);
   EXPECT_EQ(PeekIoResult(), 0);
 }
 
 TEST_F(CopyTest, AnEmptySourceGivesAnEmptyTarget) {
-  WriteHost(Host("d/SETUP/leer"), "");
+  WriteHostFile(Host("d/SETUP/leer"), "");
   EXPECT_TRUE(CopyOneFile("D:\\SETUP\\leer", "\\WKOLVAD\\leer"));
   EXPECT_TRUE(HostExists(Host("c/WKOLVAD/leer")));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/leer")), "");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/leer")), "");
 }
 
 TEST_F(CopyTest, AMissingSourceLeavesItsCodeInIoStatus) {
@@ -45,12 +42,13 @@ TEST_F(CopyTest, AMissingSourceLeavesItsCodeInIoStatus) {
 }
 
 TEST_F(CopyTest, ATargetOpenInAViewerStaysAsItWas) {
-  WriteHost(Host("d/SETUP/doc.pdf"), "new");
-  WriteHost(Host("c/WKOLVAD/doc.pdf"), "old");
-  HostLock viewer(Host("c/WKOLVAD/doc.pdf"));
+  WriteHostFile(Host("d/SETUP/doc.pdf"), "new");
+  WriteHostFile(Host("c/WKOLVAD/doc.pdf"), "old");
+  HeldLock viewer(Host("c/WKOLVAD/doc.pdf"), LockKind::kShared);
+  ASSERT_TRUE(viewer.held());
   EXPECT_FALSE(CopyOneFile("D:\\SETUP\\doc.pdf", "\\WKOLVAD\\doc.pdf"));
   EXPECT_EQ(IoStatus, 32);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/doc.pdf")), "old");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/doc.pdf")), "old");
 }
 
 // The reserve is the source's size plus 4096 bytes, taken on the current drive.
@@ -63,11 +61,11 @@ TEST_F(CopyTest, CopiesOnlyWhenSizePlus4096BytesAreFree) {
     SCOPED_TRACE(c.size);
     LoadDrives("[c]\nfree = 10000\n");
     std::remove(Host("c/WKOLVAD/doc.pdf").c_str());
-    WriteHost(Host("d/SETUP/doc.pdf"), Content(c.size, 1));
+    WriteHostFile(Host("d/SETUP/doc.pdf"), Content(c.size, 1));
     EXPECT_EQ(CopyOneFile("D:\\SETUP\\doc.pdf", "\\WKOLVAD\\doc.pdf"), c.copied);
     EXPECT_EQ(HostExists(Host("c/WKOLVAD/doc.pdf")), c.copied);
     if (c.copied) {
-      EXPECT_EQ(ReadHost(Host("c/WKOLVAD/doc.pdf")), Content(c.size, 1));
+      EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/doc.pdf")), Content(c.size, 1));
     }
   }
 }
@@ -77,9 +75,9 @@ TEST_F(CopyTest, ATargetDriveThatFillsUpLeavesThePartialFile) {
   LoadDrives("[c]\nfree = 9000\n[d]\nfree = 100000000\n");
   ChangeDir("D:\\");
   ASSERT_EQ(IoResult(), 0);
-  WriteHost(Host("d/SETUP/big.bin"), Content(20000, 5));
+  WriteHostFile(Host("d/SETUP/big.bin"), Content(20000, 5));
   EXPECT_FALSE(CopyOneFile("D:\\SETUP\\big.bin", "C:\\WKOLVAD\\big.bin"));
-  std::string partial = ReadHost(Host("c/WKOLVAD/big.bin"));
+  std::string partial = ReadHostFile(Host("c/WKOLVAD/big.bin"));
   EXPECT_LE(partial.size(), 9000u);
   EXPECT_GE(partial.size(), 8192u);
   EXPECT_EQ(partial, Content(20000, 5).substr(0, partial.size()));
@@ -89,23 +87,23 @@ TEST_F(CopyTest, ATargetDriveThatFillsUpLeavesThePartialFile) {
 TEST_F(CopyTest, PathsAreCutTo80Characters) {
   std::string folder = std::string(70, 'x');
   std::filesystem::create_directories(Host("d/" + folder));
-  WriteHost(Host("d/" + folder + "/abcdefgh"), "the whole name");
-  WriteHost(Host("d/" + folder + "/abcdef"), "the name cut to 80 characters");
+  WriteHostFile(Host("d/" + folder + "/abcdefgh"), "the whole name");
+  WriteHostFile(Host("d/" + folder + "/abcdef"), "the name cut to 80 characters");
   std::string source = "D:\\" + folder + "\\abcdefgh";
   ASSERT_EQ(source.size(), 82u);
 
   EXPECT_TRUE(CopyOneFile(source, "\\WKOLVAD\\copy"));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/copy")), "the name cut to 80 characters");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/copy")), "the name cut to 80 characters");
 }
 
 // A read that fails before the end stops the copy instead of repeating it forever.
 TEST_F(CopyTest, AFailingReadStopsTheCopy) {
-  WriteHost(Host("d/SETUP/doc.pdf"), Content(10000, 8));
+  WriteHostFile(Host("d/SETUP/doc.pdf"), Content(10000, 8));
   std::string error;
   ASSERT_TRUE(AddFault("read@*\\doc.pdf:2:30", &error)) << error;
 
   EXPECT_FALSE(CopyOneFile("D:\\SETUP\\doc.pdf", "\\WKOLVAD\\doc.pdf"));
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/doc.pdf")), Content(10000, 8).substr(0, 4096));
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/doc.pdf")), Content(10000, 8).substr(0, 4096));
   EXPECT_EQ(PeekIoResult(), 0);
   ClearFaults();
 }
@@ -115,7 +113,7 @@ class DocumentsTest : public PayloadTest {
   void WriteDocuments(const std::string& hostDir) {
     int i = 0;
     for (const char* name : kDocuments)
-      WriteHost(hostDir + "/" + name, "%PDF " + std::to_string(++i));
+      WriteHostFile(hostDir + "/" + name, "%PDF " + std::to_string(++i));
   }
   void ExtractMinimal() {
     ArchiveBytes a;
@@ -134,18 +132,18 @@ TEST_F(DocumentsTest, TheDocumentsAreCopiedAfterTheProgramFiles) {
   EXPECT_TRUE(RunOk);
   int i = 0;
   for (const char* name : kDocuments)
-    EXPECT_EQ(ReadHost(Host(std::string("c/WKOLVAD/") + name)), "%PDF " + std::to_string(++i))
+    EXPECT_EQ(ReadHostFile(Host(std::string("c/WKOLVAD/") + name)), "%PDF " + std::to_string(++i))
         << name;
   EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD")));
 }
 
 TEST_F(DocumentsTest, MissingDocumentsAreNoError) {
-  WriteHost(Host("d/SETUP/KOLVA-Handbuch.pdf"), "%PDF only one");
+  WriteHostFile(Host("d/SETUP/KOLVA-Handbuch.pdf"), "%PDF only one");
 
   ExtractMinimal();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "%PDF only one");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "%PDF only one");
   EXPECT_FALSE(HostExists(Host("c/WKOLVAD/Struktur des Kontenrahmens.pdf")));
   EXPECT_EQ(PeekIoResult(), 0);
 }
@@ -159,47 +157,57 @@ TEST_F(DocumentsTest, TheSeedSetGoesToDriveCWhateverTheTargetDrive) {
   ChangeDir("D:\\");
   ASSERT_EQ(IoResult(), 0);
   WriteDocuments(Host("e/MEDIUM"));
-  WriteHost(Host("e/MEDIUM/MIT00000.W01"), "header");
-  WriteHost(Host("e/MEDIUM/MIT00000.001"), Content(9000, 7));
+  WriteHostFile(Host("e/MEDIUM/MIT00000.W01"), "header");
+  WriteHostFile(Host("e/MEDIUM/MIT00000.001"), Content(9000, 7));
 
   ExtractMinimal();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("d/WKOLVAD/TDB/text.txt")), "K");
+  EXPECT_EQ(ReadHostFile(Host("d/WKOLVAD/TDB/text.txt")), "K");
   EXPECT_TRUE(HostExists(Host("d/WKOLVAD/KOLVA-Handbuch.pdf")));
   EXPECT_FALSE(HostExists(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")));
-  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.W01")), "header");
-  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.001")), Content(9000, 7));
+  EXPECT_EQ(ReadHostFile(Host("c/WSICH-KOLVAD/MIT00000.W01")), "header");
+  EXPECT_EQ(ReadHostFile(Host("c/WSICH-KOLVAD/MIT00000.001")), Content(9000, 7));
 }
 
-TEST_F(DocumentsTest, AHeaderWithoutItsDataFileIsCopiedAlone) {
-  WriteHost(Host("d/SETUP/MIT00000.W01"), "header");
+// The seed set is copied to C:\WSICH-KOLVAD when its header is on the medium, with its data file
+// when that is there too.
+TEST_F(DocumentsTest, TheSeedSetFollowsItsHeader) {
+  struct Case {
+    const char* what;
+    const char* header;  // MIT00000.W01 on the medium (nullptr: none)
+    const char* data;    // MIT00000.001 on the medium (nullptr: none)
+    bool folderBefore;   // C:\WSICH-KOLVAD is there before the run
+  } cases[] = {
+      {"header without its data file", "header", nullptr, false},
+      {"data file without the header", nullptr, "data alone", false},
+      {"into a folder that is there", "header", "data", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(Host("c/WSICH-KOLVAD"));
+    if (c.folderBefore) std::filesystem::create_directories(Host("c/WSICH-KOLVAD"));
+    std::remove(Host("d/SETUP/MIT00000.W01").c_str());
+    std::remove(Host("d/SETUP/MIT00000.001").c_str());
+    if (c.header) WriteHostFile(Host("d/SETUP/MIT00000.W01"), c.header);
+    if (c.data) WriteHostFile(Host("d/SETUP/MIT00000.001"), c.data);
+    RunOk = false;
 
-  ExtractMinimal();
+    ExtractMinimal();
 
-  EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.W01")), "header");
-  EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD/MIT00000.001")));
-  EXPECT_EQ(PeekIoResult(), 0);
-}
-
-TEST_F(DocumentsTest, WithoutTheSeedHeaderNoBackupFolderIsMade) {
-  WriteHost(Host("d/SETUP/MIT00000.001"), "data alone");
-
-  ExtractMinimal();
-
-  EXPECT_TRUE(RunOk);
-  EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD")));
-}
-
-TEST_F(DocumentsTest, AnExistingBackupFolderIsNoError) {
-  std::filesystem::create_directories(Host("c/WSICH-KOLVAD"));
-  WriteHost(Host("d/SETUP/MIT00000.W01"), "header");
-  WriteHost(Host("d/SETUP/MIT00000.001"), "data");
-
-  ExtractMinimal();
-
-  EXPECT_EQ(ReadHost(Host("c/WSICH-KOLVAD/MIT00000.001")), "data");
+    EXPECT_TRUE(RunOk);
+    EXPECT_EQ(PeekIoResult(), 0);
+    if (!c.header) {
+      EXPECT_EQ(HostExists(Host("c/WSICH-KOLVAD")), c.folderBefore);
+      continue;
+    }
+    EXPECT_EQ(ReadHostFile(Host("c/WSICH-KOLVAD/MIT00000.W01")), c.header);
+    if (c.data) {
+      EXPECT_EQ(ReadHostFile(Host("c/WSICH-KOLVAD/MIT00000.001")), c.data);
+    } else {
+      EXPECT_FALSE(HostExists(Host("c/WSICH-KOLVAD/MIT00000.001")));
+    }
+  }
 }
 
 TEST_F(DocumentsTest, SourcePathsOver80CharactersSkipTheDocuments) {
@@ -219,14 +227,15 @@ TEST_F(DocumentsTest, SourcePathsOver80CharactersSkipTheDocuments) {
 
 TEST_F(DocumentsTest, ALockedDocumentOnTheTargetStaysAndTheOthersAreCopied) {
   WriteDocuments(Host("d/SETUP"));
-  WriteHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), "old manual");
-  HostLock viewer(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"));
+  WriteHostFile(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), "old manual");
+  HeldLock viewer(Host("c/WKOLVAD/KOLVA-Handbuch.pdf"), LockKind::kShared);
+  ASSERT_TRUE(viewer.held());
 
   ExtractMinimal();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "old manual");
-  EXPECT_EQ(ReadHost(Host("c/WKOLVAD/Struktur des Kontenrahmens.pdf")), "%PDF 4");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/KOLVA-Handbuch.pdf")), "old manual");
+  EXPECT_EQ(ReadHostFile(Host("c/WKOLVAD/Struktur des Kontenrahmens.pdf")), "%PDF 4");
 }
 
 }  // namespace

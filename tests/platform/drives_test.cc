@@ -7,12 +7,12 @@
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
 
-using testing::TempDriveMap;
+using test::TempDriveMap;
 
 TEST(ResolvePath, TableOfWindowsPaths) {
   TempDriveMap map("cd");

@@ -15,12 +15,12 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
 
-using testing::TempDriveMap;
+using test::TempDriveMap;
 
 constexpr std::uint32_t kRec = 512;  // records of 512 bytes: 512 of them pass one mapping's start
 

@@ -1,10 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,44 +10,15 @@
 #include "platform/faults.h"
 #include "platform/io_result.h"
 #include "platform/search.h"
-#include "temp_drive_map.h"
+#include "support/held_lock.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
 
-using testing::TempDriveMap;
-
-// A child process holding a flock on a host file until it is killed.
-class LockingChild {
- public:
-  LockingChild(const std::string& hostPath, int how) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      int fd = open(hostPath.c_str(), O_RDONLY);
-      char ok = (fd >= 0 && flock(fd, how) == 0) ? 1 : 0;
-      (void)!write(ready[1], &ok, 1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char ok = 0;
-    locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
-    close(ready[0]);
-  }
-  ~LockingChild() { Kill(); }
-  bool locked() const { return locked_; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
+using test::HeldLock;
+using test::LockKind;
+using test::TempDriveMap;
 
 std::string Record(char fill, std::size_t n = 8) {
   return std::string(n, fill);
@@ -218,8 +186,8 @@ TEST(Files, LockOfAnotherProcessGives32) {
   TempDriveMap map;
   map.Put('c', "doc.pdf", "content");
   {
-    LockingChild viewer(map.Host('c', "doc.pdf"), LOCK_SH);
-    ASSERT_TRUE(viewer.locked());
+    HeldLock viewer(map.Host('c', "doc.pdf"), LockKind::kShared);
+    ASSERT_TRUE(viewer.held());
     File f;
     SetOpenMode(2);
     FileOpen(f, "C:\\doc.pdf", 1);
@@ -235,13 +203,13 @@ TEST(Files, LockOfAnotherProcessGives32) {
   }
   EXPECT_EQ(map.Get('c', "doc.pdf"), "content");
   {
-    LockingChild holder(map.Host('c', "doc.pdf"), LOCK_EX);
-    ASSERT_TRUE(holder.locked());
+    HeldLock holder(map.Host('c', "doc.pdf"), LockKind::kExclusive);
+    ASSERT_TRUE(holder.held());
     File f;
     SetOpenMode(0);
     FileOpen(f, "C:\\doc.pdf", 1);
     EXPECT_EQ(IoResult(), kIoSharingViolation);
-    holder.Kill();
+    holder.Release();
     FileOpen(f, "C:\\doc.pdf", 1);
     EXPECT_EQ(IoResult(), 0);
     FileClose(f);
@@ -250,8 +218,8 @@ TEST(Files, LockOfAnotherProcessGives32) {
   File f;
   SetOpenMode(2);
   FileOpen(f, "C:\\doc.pdf", 1);
-  LockingChild other(map.Host('c', "doc.pdf"), LOCK_EX | LOCK_NB);
-  EXPECT_TRUE(other.locked());
+  HeldLock other(map.Host('c', "doc.pdf"), LockKind::kExclusive);
+  EXPECT_TRUE(other.held());
   FileClose(f);
 }
 
@@ -467,7 +435,7 @@ TEST(Faults, EachKindCountsItsOwnOperations) {
        }},
   };
   for (const auto& c : cases) {
-    testing::TempDriveMap map;
+    test::TempDriveMap map;
     map.Put('c', "a.dat", "a");
     std::string error;
     ASSERT_TRUE(AddFault(c.rule, &error)) << error;
@@ -478,7 +446,7 @@ TEST(Faults, EachKindCountsItsOwnOperations) {
 }
 
 TEST(DriveMap, DefaultFolderIsMadeOnFirstUse) {
-  testing::TempDriveMap map;
+  test::TempDriveMap map;
   unsetenv("KOLVA_DRIVES");
   setenv("XDG_DATA_HOME", (map.dir() + "/xdg").c_str(), 1);
   std::string dir = DefaultDriveMapDir();

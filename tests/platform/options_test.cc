@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/mutex.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
@@ -73,8 +73,22 @@ TEST(PlatformOptions, RefusesWhatItDoesNotKnow) {
   }
 }
 
+TEST(PlatformOptions, HelpAndVersionEndTheParseAndUnknownOptionsPointAtHelp) {
+  PlatformOptions help;
+  std::string error;
+  ASSERT_TRUE(Parse({"--fast", "--help", "--bogus"}, help, &error)) << error;
+  EXPECT_TRUE(help.help);
+  EXPECT_FALSE(help.version);
+  PlatformOptions version;
+  ASSERT_TRUE(Parse({"--version", "--sound", "loud"}, version, &error)) << error;
+  EXPECT_TRUE(version.version);
+  PlatformOptions unknown;
+  EXPECT_FALSE(Parse({"--bogus=1", "--help"}, unknown, &error));
+  EXPECT_EQ(error, "unknown option --bogus=1 (see prog --help)");
+}
+
 TEST(PlatformOptions, ApplyLoadsTheDriveMapAndChecksFaults) {
-  testing::TempDriveMap map("cd", "[d]\nfree = 77\n");
+  test::TempDriveMap map("cd", "[d]\nfree = 77\n");
   PlatformOptions o;
   o.drives = map.dir();
   o.mutexDir = "/some/where";

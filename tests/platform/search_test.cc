@@ -13,12 +13,12 @@
 #include "platform/drives.h"
 #include "platform/faults.h"
 #include "platform/io_result.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 
 namespace kolva {
 namespace {
 
-using testing::TempDriveMap;
+using test::TempDriveMap;
 
 std::vector<std::string> Names(std::string_view pattern, int attr, int* first = nullptr) {
   std::vector<std::string> names;
@@ -36,7 +36,7 @@ std::vector<std::string> Names(std::string_view pattern, int attr, int* first = 
 class Search : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::UserXattrsWork(map_.dir()))
+    if (!test::UserXattrsWork(map_.dir()))
       GTEST_SKIP() << "the file system under " << map_.dir() << " keeps no user xattrs";
     map_.Put('c', "Daten/plain.txt", "12345");
     map_.Put('c', "Daten/.dot", "");

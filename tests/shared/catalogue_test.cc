@@ -9,13 +9,14 @@
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/catalogue_file.h"
+#include "shared/dialogs.h"
 #include "shared/globals.h"
-#include "shared_fixture.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-using testing::ShownBoxes;
+using test::ShownBoxes;
 
 std::string Record(char letter, std::uint16_t number, std::string_view text) {
   CatalogueRecord rec;
@@ -33,7 +34,7 @@ std::string Find(char letter, std::uint16_t number) {
   return text.str();
 }
 
-class CatalogueTest : public testing::SharedTest {};
+class CatalogueTest : public test::SharedTest {};
 
 TEST_F(CatalogueTest, LoadsSevenCategoriesIntoIndexAndTable) {
   LoadSource(
@@ -83,7 +84,7 @@ TEST_F(CatalogueTest, LoadResultsForMissingEmptyAndIncompleteFiles) {
   std::string bytes;
   std::size_t line;
   std::string reason;
-  ASSERT_TRUE(CompileCatalogueSource(testing::kMinimalSource, bytes, &line, &reason));
+  ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   PutCatalogue(bytes + "U\x02");
   LoadCatalogue("\\WKOLVAD\\TDB");
   EXPECT_FALSE(CatalogueOk);
@@ -92,7 +93,7 @@ TEST_F(CatalogueTest, LoadResultsForMissingEmptyAndIncompleteFiles) {
 
 TEST_F(CatalogueTest, FolderIsCutToTwentyCharacters) {
   std::filesystem::create_directories(HostC("ABCDEFGHIJKLMNOPQRS"));
-  PutCatalogueSource(testing::kMinimalSource);
+  PutCatalogueSource(test::kMinimalSource);
   std::filesystem::copy_file(HostC("WKOLVAD/TDB/text.txt"), HostC("ABCDEFGHIJKLMNOPQRS/text.txt"));
   LoadCatalogue("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   EXPECT_TRUE(CatalogueOk);
@@ -100,7 +101,7 @@ TEST_F(CatalogueTest, FolderIsCutToTwentyCharacters) {
 }
 
 TEST_F(CatalogueTest, OpensReadOnlyWhateverTheOpenMode) {
-  PutCatalogueSource(testing::kMinimalSource);
+  PutCatalogueSource(test::kMinimalSource);
   ASSERT_EQ(chmod(HostC("WKOLVAD/TDB/text.txt").c_str(), 0444), 0);
   SetOpenMode(2);
   LoadCatalogue("\\WKOLVAD\\TDB");
@@ -110,7 +111,7 @@ TEST_F(CatalogueTest, OpensReadOnlyWhateverTheOpenMode) {
 }
 
 TEST_F(CatalogueTest, FileStaysOpenForLookups) {
-  LoadSource(testing::kMinimalSource);
+  LoadSource(test::kMinimalSource);
   std::filesystem::remove(HostC("WKOLVAD/TDB/text.txt"));
   EXPECT_EQ(Find('U', 1), "u");
 }
@@ -151,7 +152,7 @@ TEST_F(CatalogueTest, MoreThanSevenCategoriesIsNotOk) {
   std::string bytes;
   std::size_t line;
   std::string reason;
-  ASSERT_TRUE(CompileCatalogueSource(testing::kMinimalSource, bytes, &line, &reason));
+  ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   PutCatalogue(bytes + Record('V', 1, "v") + Record('W', 1, "w"));
   LoadCatalogue("\\WKOLVAD\\TDB");
   EXPECT_FALSE(CatalogueOk);
@@ -179,7 +180,7 @@ TEST_F(CatalogueTest, LengthByteAboveNinetyIsReadAsNinety) {
   std::string bytes;
   std::size_t line;
   std::string reason;
-  ASSERT_TRUE(CompileCatalogueSource(testing::kMinimalSource, bytes, &line, &reason));
+  ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   bytes[3 * 94 + 3] = static_cast<char>(200);  // I 1
   PutCatalogue(bytes);
   LoadCatalogue("\\WKOLVAD\\TDB");
@@ -190,7 +191,7 @@ TEST_F(CatalogueTest, LengthByteAboveNinetyIsReadAsNinety) {
 }
 
 TEST_F(CatalogueTest, FileChangedSinceLoadingFindsNothing) {
-  LoadSource(testing::kMinimalSource);
+  LoadSource(test::kMinimalSource);
   std::string bytes;
   std::size_t line;
   std::string reason;
@@ -269,7 +270,7 @@ TEST_F(CatalogueTest, WrappersCutToTheirMaximum) {
 }
 
 TEST_F(CatalogueTest, MissingTextIsReportedWhileReportingIsOn) {
-  LoadSource(testing::kMinimalSource);
+  LoadSource(test::kMinimalSource);
   ReportMissingTexts = true;
   EXPECT_TRUE(LabelText(55).empty());
   EXPECT_TRUE(ErrorText(9603).empty());
@@ -281,7 +282,7 @@ TEST_F(CatalogueTest, MissingTextIsReportedWhileReportingIsOn) {
 }
 
 TEST_F(CatalogueTest, MissingHelpLineIsEmptyAndNeverReported) {
-  LoadSource(testing::kMinimalSource);
+  LoadSource(test::kMinimalSource);
   ReportMissingTexts = true;
   EXPECT_TRUE(GetText('H', 9999, "x").empty());
   EXPECT_TRUE(GetText('H', 11, "").empty());
@@ -290,7 +291,7 @@ TEST_F(CatalogueTest, MissingHelpLineIsEmptyAndNeverReported) {
 
 TEST_F(CatalogueTest, SilentWithReportingOffAndBeforeLoading) {
   EXPECT_TRUE(LabelText(9603).empty());  // nothing loaded yet
-  LoadSource(testing::kMinimalSource);
+  LoadSource(test::kMinimalSource);
   EXPECT_TRUE(LabelText(9603).empty());
   EXPECT_TRUE(ShownBoxes().empty());
   UnloadCatalogue();
@@ -307,7 +308,7 @@ void BoxAskingItsLabels(std::string_view title, std::string_view message, std::u
 }
 
 TEST_F(CatalogueTest, MissingLabelsOfTheErrorBoxAreReportedOnceNotAgainFromTheBox) {
-  LoadSource(testing::kMinimalSource);
+  LoadSource(test::kMinimalSource);
   ReportMissingTexts = true;
   DialogProcs procs = HeadlessDialogProcs();
   procs.textBox = BoxAskingItsLabels;

@@ -10,12 +10,12 @@
 #include "platform/io_result.h"
 #include "platform/process.h"
 #include "shared/catalogue.h"
-#include "shared_fixture.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-using testing::ShownBoxes;
+using test::ShownBoxes;
 
 constexpr char kSource[] =
     "E 9602 Interne Pr\u00fcfung fehlgeschlagen an Stelle\n"
@@ -33,7 +33,7 @@ void CountingHandler() {
   ++handlerRuns;
 }
 
-class FatalTest : public testing::SharedTest {
+class FatalTest : public test::SharedTest {
  protected:
   void SetUp() override {
     SharedTest::SetUp();
@@ -68,9 +68,10 @@ TEST_F(FatalTest, FatalIoErrorShowsLocationAndCodeRecordsAndEndsWithStatusOne) {
         PrintStateAtExit();
         FatalIoError(101, 2);
       },
+      // The handler runs before the stop and again as the exit procedure of the normal end.
       ::testing::ExitedWithCode(1),
       "box=\\[Dateifehler\\|Dateifehler \\(Stelle:Code\\)  101:  2\\] kind=2 code=2 "
-      "location=101 handler=1 status=1");
+      "location=101 handler=2 status=1");
 }
 
 TEST_F(FatalTest, CheckIoAfterReadPastEndStopsAtItsLocation) {

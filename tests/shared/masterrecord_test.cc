@@ -2,28 +2,21 @@
 #include "conversion/masterrecord.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/io_result.h"
-#include "shared_fixture.h"
+#include "support/shared_fixture.h"
 
 namespace kolva {
 namespace {
 
-class MasterRecordTest : public testing::SharedTest {
+class MasterRecordTest : public test::SharedTest {
  protected:
   void PutMaster(const std::string& bytes) const {
-    std::filesystem::create_directories(HostC("WKOLVAD/MIT"));
-    std::ofstream(HostC("WKOLVAD/MIT/stamm.dat"), std::ios::binary) << bytes;
+    test::WriteHostFile(HostC("WKOLVAD/MIT/stamm.dat"), bytes);
   }
-  std::string GetMaster() const {
-    std::ifstream in(HostC("WKOLVAD/MIT/stamm.dat"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string GetMaster() const { return test::ReadHostFile(HostC("WKOLVAD/MIT/stamm.dat")); }
 };
 
 std::string Pattern(std::size_t n, int seed) {
@@ -83,14 +76,34 @@ TEST_F(MasterRecordTest, RecordIsReadAndWrittenWholeAndLaterRecordsStay) {
   EXPECT_EQ(GetMaster(), want + record1);
 }
 
-TEST_F(MasterRecordTest, ShortFileReadsPastTheEnd) {
-  PutMaster(Pattern(kMasterRecordSize - 1, 3));
-  File f;
-  FileOpen(f, kMasterFilePath, kMasterRecordSize);
-  ASSERT_EQ(IoResult(), 0);
-  ReadMasterRecord(f);
-  EXPECT_EQ(IoResult(), 100);
-  FileClose(f);
+TEST_F(MasterRecordTest, ShortReadGivesHundredAndLeavesTheRecordAsItWas) {
+  // A file of 1200 bytes that holds "4.71" at the version's offset must not pass for current data.
+  std::string holdsVersion = Pattern(1200, 4);
+  holdsVersion.replace(kDataVersionOffset, 5,
+                       std::string("\x04"
+                                   "4.71"));
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"one byte short", Pattern(kMasterRecordSize - 1, 3)},
+      {"1200 bytes holding 4.71", holdsVersion},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutMaster(c.file);
+    std::string before = Pattern(kMasterRecordSize, 9);
+    std::memcpy(MasterRecord.data(), before.data(), kMasterRecordSize);
+    File f;
+    FileOpen(f, kMasterFilePath, kMasterRecordSize);
+    ASSERT_EQ(IoResult(), 0);
+    ReadMasterRecord(f);
+    EXPECT_EQ(IoResult(), 100);
+    FileClose(f);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(MasterRecord.data()), kMasterRecordSize),
+              before);
+  }
 }
 
 }  // namespace

@@ -35,8 +35,6 @@ class Signals : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFastClock(true);
-    sound::ResetPorts();
-    ASSERT_TRUE(sound::Configure("none", "nt", nullptr));
     g_ports = &ports_;
     g_tones = &tones_;
     sound::SetPortObserver([](bool w, std::uint16_t p, std::uint8_t v) {
@@ -47,12 +45,8 @@ class Signals : public ::testing::Test {
     SetMessageProcessor([] { ++g_processed; });
     MasterRecord[kSignalsOnOffset] = 1;
   }
-  void TearDown() override {
-    sound::SetPortObserver(nullptr);
-    sound::SetToneListener(nullptr);
-    SetMessageProcessor(nullptr);
-    SetTicksStart(0);
-  }
+  // The message processor is wiring the reset between tests leaves alone.
+  void TearDown() override { SetMessageProcessor(nullptr); }
   std::vector<PortAccess> ports_;
   std::vector<std::pair<unsigned, unsigned>> tones_;
 };

@@ -2,9 +2,15 @@
 // virtual clock, the grid's owner drawing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QTest>
 #include <QWheelEvent>
@@ -19,39 +25,11 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/screen.h"
+#include "support/window_test.h"
 #include "testforms.h"
 
-namespace kolva::uitest {
+namespace kolva::test {
 namespace {
-
-// Acts for the user in process: each time a window waits, the next action runs on it.
-class Driver {
- public:
-  using Action = std::function<void(Form&)>;
-  explicit Driver(std::vector<Action> actions) : actions_(std::move(actions)) {
-    FormHooks hooks;
-    hooks.waiting = [this](Form& f) {
-      waited_.push_back(f.ClassName());
-      if (next_ < actions_.size()) {
-        actions_[next_++](f);
-      } else {
-        ADD_FAILURE() << f.ClassName() << " waits and no action is left";
-        f.SetModalResult(kMrCancel);
-        f.Close();
-      }
-      return true;
-    };
-    SetFormHooks(std::move(hooks));
-  }
-  ~Driver() { SetFormHooks({}); }
-  bool Done() const { return next_ == actions_.size(); }
-  const std::vector<std::string>& Waited() const { return waited_; }
-
- private:
-  std::vector<Action> actions_;
-  std::size_t next_ = 0;
-  std::vector<std::string> waited_;
-};
 
 void Key(Form& f, Qt::Key key) {
   QWidget* target = f.focusWidget() ? f.focusWidget() : &f;
@@ -63,7 +41,7 @@ void ClickOk(Form& f) {
   static_cast<Button*>(f.FindControl("OK"))->click();
 }
 
-class Layer : public ::testing::Test {
+class Layer : public WindowTest {
  protected:
   void SetUp() override { SetFastClock(true); }
 };
@@ -72,11 +50,11 @@ TEST_F(Layer, ModalWindowWithTimerAndMessageOnTopActivatesOnceAndCostsNoWallTime
   Tmodalfrm form;
   std::uint64_t clockStart = ClockMs();
   auto wallStart = std::chrono::steady_clock::now();
-  Driver driver({ClickOk, [&](Form& f) {
-                   ASSERT_EQ(&f, &form);
-                   EXPECT_EQ(form.Label2->Text(), "nach der Meldung");
-                   form.button_ok->click();
-                 }});
+  WindowDriver driver({ClickOk, [&](Form& f) {
+                         ASSERT_EQ(&f, &form);
+                         EXPECT_EQ(form.Label2->Text(), "nach der Meldung");
+                         form.button_ok->click();
+                       }});
   int result = form.ShowModal();
   auto wall = std::chrono::steady_clock::now() - wallStart;
   EXPECT_TRUE(driver.Done());
@@ -93,7 +71,7 @@ TEST_F(Layer, ModalWindowWithTimerAndMessageOnTopActivatesOnceAndCostsNoWallTime
 TEST_F(Layer, ShowingAgainActivatesAgain) {
   Tmodalfrm form;
   for (int show = 1; show <= 2; ++show) {
-    Driver driver({ClickOk, [](Form& f) { f.Close(); }});
+    WindowDriver driver({ClickOk, [](Form& f) { f.Close(); }});
     EXPECT_EQ(form.ShowModal(), kMrCancel);
     EXPECT_EQ(form.activations, show);
   }
@@ -142,14 +120,14 @@ TEST_P(DialogKeys, EnterAndEsc) {
   form.button_ok->SetEnabled(c.okEnabled);
   form.button_esc->SetVisible(c.escVisible);
   bool stayed = false;
-  Driver driver({[&](Form& f) {
-                   f.FindControl(c.focus)->Widget()->setFocus();
-                   Key(f, c.key);
-                 },
-                 [&](Form& f) {
-                   stayed = true;
-                   f.SetModalResult(99);
-                 }});
+  WindowDriver driver({[&](Form& f) {
+                         f.FindControl(c.focus)->Widget()->setFocus();
+                         Key(f, c.key);
+                       },
+                       [&](Form& f) {
+                         stayed = true;
+                         f.SetModalResult(99);
+                       }});
   int result = form.ShowModal();
   if (c.result < 0) {
     EXPECT_TRUE(stayed);
@@ -179,7 +157,8 @@ TEST_F(Layer, ClickHandlerMayClearTheModalResult) {
   form.button_ok->OnClick([&] {
     if (++clicks == 1) form.SetModalResult(kMrNone);
   });
-  Driver driver({[&](Form&) { form.button_ok->click(); }, [&](Form&) { form.button_ok->click(); }});
+  WindowDriver driver(
+      {[&](Form&) { form.button_ok->click(); }, [&](Form&) { form.button_ok->click(); }});
   EXPECT_EQ(form.ShowModal(), kMrOk);
   EXPECT_EQ(clicks, 2);
 }
@@ -187,11 +166,11 @@ TEST_F(Layer, ClickHandlerMayClearTheModalResult) {
 TEST_F(Layer, CloseQueryCanKeepTheWindowOpen) {
   Tkeyfrm form;
   form.refuseClose = true;
-  Driver driver({[&](Form& f) { f.CloseByWindowSystem(); },
-                 [&](Form& f) {
-                   form.refuseClose = false;
-                   f.CloseByWindowSystem();
-                 }});
+  WindowDriver driver({[&](Form& f) { f.CloseByWindowSystem(); },
+                       [&](Form& f) {
+                         form.refuseClose = false;
+                         f.CloseByWindowSystem();
+                       }});
   EXPECT_EQ(form.ShowModal(), kMrCancel);
   EXPECT_EQ(form.closeQueries, 2);
 }
@@ -200,7 +179,7 @@ TEST_F(Layer, UpperCaseEditConvertsTypedLettersOfCodePage1252) {
   Tkeyfrm form;
   form.Edit1->SetUpperCase(true);
   form.Edit1->SetMaxLength(4);
-  Driver driver({[&](Form& f) {
+  WindowDriver driver({[&](Form& f) {
     form.Edit1->setFocus();
     for (QChar c : QString::fromUtf8("äßxyz")) {
       QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -212,18 +191,76 @@ TEST_F(Layer, UpperCaseEditConvertsTypedLettersOfCodePage1252) {
   EXPECT_EQ(form.Edit1->Text(), "ÄßXY"_cp);
 }
 
+// However the text arrives (typed, pasted by key or from the context menu, dropped, from an input
+// method), an upper-case edit holds it in upper case.
+TEST_F(Layer, UpperCaseEditConvertsTextHoweverItArrives) {
+  const struct {
+    const char* how;
+    std::function<void(Edit&, const QString&)> put;
+  } arrivals[] = {
+      {"typed",
+       [](Edit& e, const QString& text) {
+         for (QChar c : text) {
+           QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+           QApplication::sendEvent(&e, &press);
+         }
+       }},
+      {"pasted with Ctrl+V",
+       [](Edit& e, const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"pasted from the context menu",
+       [](Edit& e, const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         std::unique_ptr<QMenu> menu(e.createStandardContextMenu());
+         QAction* paste = nullptr;
+         for (QAction* action : menu->actions())
+           if (action->text().remove(QChar('&')).startsWith(QStringLiteral("Paste")))
+             paste = action;
+         ASSERT_NE(paste, nullptr);
+         paste->trigger();
+       }},
+      {"dropped",
+       [](Edit& e, const QString& text) {
+         QMimeData data;
+         data.setText(text);
+         // The application hands a drop only to the widget the drag entered.
+         QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&e, &enter);
+         QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&e, &drop);
+       }},
+      {"from an input method",
+       [](Edit& e, const QString& text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(&e, &commit);
+       }},
+  };
+  for (const auto& a : arrivals) {
+    SCOPED_TRACE(a.how);
+    Tkeyfrm form;
+    form.Edit1->SetUpperCase(true);
+    form.show();
+    form.Edit1->setFocus();
+    a.put(*form.Edit1, QString::fromUtf8("dä1ß"));
+    EXPECT_EQ(form.Edit1->Text(), "DÄ1ß"_cp);
+  }
+}
+
 TEST_F(Layer, F1UnderKeyPreviewClicksTheDisabledHelpButton) {
   Ttestfrm form;
   bool sawMessage = false;
-  Driver driver({[&](Form& f) { Key(f, Qt::Key_F1); },
-                 [&](Form& f) {
-                   ASSERT_EQ(f.ClassName(), "message");
-                   EXPECT_EQ(static_cast<Label*>(f.FindControl("text"))->Text(),
-                             "Hilfe für den Test"_cp);
-                   sawMessage = true;
-                   ClickOk(f);
-                 },
-                 [&](Form& f) { f.Close(); }});
+  WindowDriver driver({[&](Form& f) { Key(f, Qt::Key_F1); },
+                       [&](Form& f) {
+                         ASSERT_EQ(f.ClassName(), "message");
+                         EXPECT_EQ(static_cast<Label*>(f.FindControl("text"))->Text(),
+                                   "Hilfe für den Test"_cp);
+                         sawMessage = true;
+                         ClickOk(f);
+                       },
+                       [&](Form& f) { f.Close(); }});
   form.RunAsMainWindow();
   EXPECT_TRUE(sawMessage);
   EXPECT_FALSE(form.button_hilfe->isEnabled());
@@ -232,7 +269,7 @@ TEST_F(Layer, F1UnderKeyPreviewClicksTheDisabledHelpButton) {
 TEST_F(Layer, GridCellsAreDrawnByTheOwnerDrawHandler) {
   Ttestfrm form;
   QImage shot;
-  Driver driver({[&](Form& f) {
+  WindowDriver driver({[&](Form& f) {
     shot = f.grab().toImage();
     f.Close();
   }});
@@ -249,7 +286,7 @@ TEST_F(Layer, GridCellsAreDrawnByTheOwnerDrawHandler) {
 
 TEST_F(Layer, MouseWheelTakenByTheHandlerDoesNotMoveTheGrid) {
   Ttestfrm form;
-  Driver driver({[&](Form& f) {
+  WindowDriver driver({[&](Form& f) {
     QPointF at(20, 30);
     QWheelEvent wheel(at, form.tab->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -270,7 +307,7 @@ TEST_F(Layer, AutoSizeLabelsFitTheirTextOnceTheWindowIsShown) {
   fixed->SetAutoSize(false);
   fixed->SetText("Ein längerer Text"_cp);
   QSize shownSize;
-  Driver driver({[&](Form& f) {
+  WindowDriver driver({[&](Form& f) {
     shownSize = label->size();
     label->SetText("Kurz");
     EXPECT_EQ(label->size(), label->sizeHint());  // at once while shown
@@ -327,15 +364,15 @@ TEST_F(Layer, WorkAreaCentresAndMaximises) {
   maximised.SetWindowState(WindowState::kMaximized);
   QPoint centredAt;
   QSize maximisedSize;
-  Driver driver({[&](Form& f) {
-                   centredAt = f.pos();
-                   maximised.ShowModal();
-                   f.Close();
-                 },
-                 [&](Form& f) {
-                   maximisedSize = f.size();
-                   f.Close();
-                 }});
+  WindowDriver driver({[&](Form& f) {
+                         centredAt = f.pos();
+                         maximised.ShowModal();
+                         f.Close();
+                       },
+                       [&](Form& f) {
+                         maximisedSize = f.size();
+                         f.Close();
+                       }});
   centred.ShowModal();
   SetWorkArea(0, 0);
   EXPECT_EQ(centredAt, QPoint((1024 - 300) / 2, (738 - 120) / 2));
@@ -353,4 +390,4 @@ TEST_F(Layer, ScreenCursorHourglassAndArrow) {
 }
 
 }  // namespace
-}  // namespace kolva::uitest
+}  // namespace kolva::test

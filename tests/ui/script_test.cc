@@ -1,14 +1,40 @@
 // Scripted runs of ui_testwindow: the grammar, the exit statuses and the transcript.
 #include <gtest/gtest.h>
-#include <algorithm>
+#include <sys/stat.h>
 
-#include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "run_helper.h"
+#include "support/host_files.h"
+#include "support/scripted_run.h"
 
-namespace kolva::uitest {
+namespace kolva::test {
 namespace {
+
+// A scripted run of ui_testwindow in a folder of its own (an empty drive map beside the script),
+// kept while the test looks at what the run left there.
+struct TestWindowRun : ScriptedRun {
+  std::unique_ptr<TempDir> dir;
+};
+
+TestWindowRun RunScript(const std::string& script, std::vector<std::string> extra = {}) {
+  TestWindowRun run;
+  run.dir = std::make_unique<TempDir>("kolva-ui-run");
+  mkdir((*run.dir / "drives").c_str(), 0755);
+  ScriptedCall call;
+  call.program = UI_TESTWINDOW;
+  call.script = script;
+  call.dir = run.dir->path();
+  call.drives = *run.dir / "drives";
+  call.args = std::move(extra);
+  static_cast<ScriptedRun&>(run) = RunScripted(call);
+  return run;
+}
 
 const char* const kWholeRun = R"(# the test window end to end
 Ttestfrm expect Label1 Aktivierungen: 1
@@ -28,11 +54,11 @@ Ttestfrm key Esc
 )";
 
 TEST(ScriptedRun, DrivesTheWindowsAndWritesTheTranscript) {
-  ProgramRun run = RunScript(kWholeRun);
-  ASSERT_EQ(run.status, 0) << run.stderrText;
-  ASSERT_FALSE(run.events.empty());
+  TestWindowRun run = RunScript(kWholeRun);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_FALSE(run.empty());
 
-  const QJsonObject& first = run.events.front();
+  const QJsonObject& first = run.events().front();
   EXPECT_EQ(first["event"].toString(), "window");
   EXPECT_EQ(first["class"].toString(), "Ttestfrm");
   EXPECT_EQ(first["caption"].toString(), QString::fromUtf8("Prüffenster"));
@@ -83,11 +109,11 @@ TEST(ScriptedRun, DrivesTheWindowsAndWritesTheTranscript) {
 }
 
 TEST(ScriptedRun, TheModalWindowWaitsForItsTimerBeforeTheMessage) {
-  ProgramRun run = RunScript(kWholeRun);
-  ASSERT_EQ(run.status, 0) << run.stderrText;
+  TestWindowRun run = RunScript(kWholeRun);
+  ASSERT_EQ(run.status, 0) << run.err;
   // Order: the modal window appears, its timer shows the message, only then a step is taken.
   std::vector<QString> order;
-  for (const auto& e : run.events) {
+  for (const auto& e : run.events()) {
     QString kind = e["event"].toString();
     if (kind == "window" || kind == "closed") kind += ":" + e["class"].toString();
     if (kind == "message") kind += ":" + e["text"].toString();
@@ -118,14 +144,15 @@ class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScriptErrors, EndTheRunWithTheirStatus) {
   const ErrorCase& c = GetParam();
-  ProgramRun run = RunScript(c.script);
-  EXPECT_EQ(run.status, c.status) << run.stderrText;
+  TestWindowRun run = RunScript(c.script);
+  EXPECT_EQ(run.status, c.status) << run.err;
   // The error is the last thing that happens; after it only the windows close with the process.
-  auto it = std::find_if(run.events.begin(), run.events.end(),
+  const auto& events = run.events();
+  auto it = std::find_if(events.begin(), events.end(),
                          [](const QJsonObject& e) { return e["event"] == "script-error"; });
-  ASSERT_NE(it, run.events.end());
+  ASSERT_NE(it, events.end());
   const QJsonObject& error = *it;
-  for (auto after = it + 1; after + 1 < run.events.end(); ++after)
+  for (auto after = it + 1; after + 1 < events.end(); ++after)
     EXPECT_EQ((*after)["event"].toString(), "closed");
   EXPECT_EQ(error["line"].toInt(), c.line);
   EXPECT_TRUE(error["reason"].toString().contains(QString::fromUtf8(c.reason)))
@@ -159,13 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 TEST(ScriptedRun, KeyPreviewSwallowsAKeyBeforeTheFocusedEdit) {
-  ProgramRun run = RunScript(
+  TestWindowRun run = RunScript(
       "Ttestfrm key +\n"
       "Ttestfrm expect Label2 Plus\n"
       "Ttestfrm expect Edit1 C\n"
       "Ttestfrm key x\n"
       "Ttestfrm close\n");
-  ASSERT_EQ(run.status, 0) << run.stderrText;
+  ASSERT_EQ(run.status, 0) << run.err;
   auto closed = run.Of("closed");
   ASSERT_EQ(closed.size(), 1u);
   // The focused edit got the x, in upper case.
@@ -173,7 +200,7 @@ TEST(ScriptedRun, KeyPreviewSwallowsAKeyBeforeTheFocusedEdit) {
 }
 
 TEST(ScriptedRun, QuotedTextKeepsItsBlanksAndEscapes) {
-  ProgramRun run = RunScript(
+  TestWindowRun run = RunScript(
       "Ttestfrm type Edit1 \" d \"\n"
       "Ttestfrm expect Edit1 \" D \"\n"
       "Ttestfrm type Edit1 \"\\\"\\\\\"\n"
@@ -181,17 +208,17 @@ TEST(ScriptedRun, QuotedTextKeepsItsBlanksAndEscapes) {
       "Ttestfrm type Edit1\n"
       "Ttestfrm expect Edit1\n"
       "Ttestfrm close\n");
-  EXPECT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(ScriptedRun, GridRowAndDoubleClick) {
-  ProgramRun run = RunScript(
+  TestWindowRun run = RunScript(
       "Ttestfrm row 5\n"
       "Ttestfrm dblclick tab\n"
       "Ttestfrm expect Label2 Zeile 5\n"
       "Ttestfrm key Up\n"
       "Ttestfrm close\n");
-  ASSERT_EQ(run.status, 0) << run.stderrText;
+  ASSERT_EQ(run.status, 0) << run.err;
   auto closed = run.Of("closed");
   ASSERT_EQ(closed.size(), 1u);
   QJsonObject tab = ControlOf(closed[0], "tab");
@@ -201,53 +228,47 @@ TEST(ScriptedRun, GridRowAndDoubleClick) {
 }
 
 TEST(ScriptedRun, ShotWritesAPng) {
-  ProgramRun run = RunScript("Ttestfrm shot window.png\nTtestfrm close\n");
-  ASSERT_EQ(run.status, 0) << run.stderrText;
-  QImage shot(run.dir + "/window.png");
+  TestWindowRun run = RunScript("Ttestfrm shot window.png\nTtestfrm close\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  QImage shot(QString::fromStdString(*run.dir / "window.png"));
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.width(), 560);
   EXPECT_EQ(shot.height(), 400);
 }
 
-TEST(ScriptedRun, TonesAreTranscribedInBothFamilies) {
-  for (const char* family : {"nt", "9x"}) {
-    ProgramRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n", {"--family", family});
-    ASSERT_EQ(run.status, 0) << run.stderrText;
+// k_ton's long alert is five tones of 100 to 500 Hz, 300 ms each, whatever the family and the sink.
+// On the 9x family each tone lasts as long as the Pause after SpeakerOn, also when the tick counter
+// wraps 296 ms into the sequence, inside the second tone. The default sink plays on the system's
+// sound device, or silently where there is none: either way the run goes on without a message.
+TEST(ScriptedRun, TheLongAlertIsFiveTonesWhateverTheFamilyAndTheSink) {
+  const std::vector<std::string> cases[] = {
+      {"--family", "nt"},
+      {"--family", "9x"},
+      {"--family", "9x", "--ticks-start", "4294967000"},
+      {"--sound", "auto"},
+  };
+  for (const auto& args : cases) {
+    std::string name;
+    for (const auto& a : args) name += a + " ";
+    SCOPED_TRACE(name);
+    TestWindowRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n", args);
+    ASSERT_EQ(run.status, 0) << run.err;
     auto tones = run.Of("tone");
-    ASSERT_EQ(tones.size(), 5u) << family;
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(tones[static_cast<std::size_t>(i)]["hz"].toInt(), 100 * (i + 1)) << family;
-      EXPECT_EQ(tones[static_cast<std::size_t>(i)]["ms"].toInt(), 300) << family;
+    ASSERT_EQ(tones.size(), 5u);
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+      EXPECT_EQ(tones[i]["hz"].toInt(), 100 * static_cast<int>(i + 1));
+      EXPECT_EQ(tones[i]["ms"].toInt(), 300);
     }
+    EXPECT_TRUE(run.Of("message").empty());
+    EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
   }
 }
 
-// On the 9x family each tone lasts as long as the Pause after SpeakerOn: the tick counter wraps
-// 296 ms into the sequence, inside the second tone.
-TEST(ScriptedRun, TonesKeepTheirLengthAcrossTheTickCounterWrap) {
-  ProgramRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n",
-                             {"--family", "9x", "--ticks-start", "4294967000"});
-  ASSERT_EQ(run.status, 0) << run.stderrText;
-  auto tones = run.Of("tone");
-  ASSERT_EQ(tones.size(), 5u);
-  for (const auto& tone : tones) EXPECT_EQ(tone["ms"].toInt(), 300);
-}
-
-// The default sink plays on the system's sound device, or silently where there is none: either way
-// the run goes on without a message and the tones are transcribed.
-TEST(ScriptedRun, DefaultSoundSinkNeverStopsTheRun) {
-  ProgramRun run = RunScript("Ttestfrm click k_ton\nTtestfrm close\n", {"--sound", "auto"});
-  ASSERT_EQ(run.status, 0) << run.stderrText;
-  EXPECT_EQ(run.Of("tone").size(), 5u);
-  EXPECT_TRUE(run.Of("message").empty());
-  EXPECT_EQ(run.stderrText.find("ALSA"), std::string::npos) << run.stderrText;
-}
-
 TEST(ScriptedRun, BadOptionEndsWithStatusTwo) {
-  ProgramRun run = RunScript("Ttestfrm close\n", {"--sound", "loud"});
+  TestWindowRun run = RunScript("Ttestfrm close\n", {"--sound", "loud"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.stderrText.find("--sound"), std::string::npos);
+  EXPECT_NE(run.err.find("--sound"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace kolva::uitest
+}  // namespace kolva::test

@@ -9,7 +9,7 @@
 #include "platform/ui/messagebox.h"
 #include "shared/signals.h"
 
-namespace kolva::uitest {
+namespace kolva::test {
 
 Tmodalfrm::Tmodalfrm() : Form("Tmodalfrm") {
   SetClientSize(320, 140);
@@ -157,4 +157,4 @@ void Ttestfrm::tabDblClick() {
   Label2->SetText("Zeile " + std::to_string(tab->Row()));
 }
 
-}  // namespace kolva::uitest
+}  // namespace kolva::test

@@ -7,7 +7,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/timer.h"
 
-namespace kolva::uitest {
+namespace kolva::test {
 
 using namespace kolva::ui;
 
@@ -61,4 +61,4 @@ class Ttestfrm : public Form {
   void tabDblClick();
 };
 
-}  // namespace kolva::uitest
+}  // namespace kolva::test

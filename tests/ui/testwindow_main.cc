@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   kolva::ui::StartApplication(argc, argv);
   kolva::ui::SetApplicationTitle("KOLVA-Setup");
   kolva::MasterRecord[kolva::kSignalsOnOffset] = 1;
-  auto form = std::make_unique<kolva::uitest::Ttestfrm>();
+  auto form = std::make_unique<kolva::test::Ttestfrm>();
   kolva::ui::RunApplication(*form);
 }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "backup/listfacility.h"
 #include "conversion/masterrecord.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
 #include "shared/utils.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {
@@ -24,7 +24,7 @@ std::string Blanks162() {
 }
 
 // The records of a list file on drive C, decoded.
-std::vector<ListRow> RowsOnDisk(const testing::TempDriveMap& drives, const std::string& name) {
+std::vector<ListRow> RowsOnDisk(const test::TempDriveMap& drives, const std::string& name) {
   std::string bytes = drives.Get('c', "WKOLVAD/" + name);
   EXPECT_EQ(bytes.size() % kListRowSize, 0u) << name;
   std::vector<ListRow> rows;
@@ -64,7 +64,7 @@ class ListFacility : public ::testing::Test {
     AppendListRow(201);
   }
 
-  testing::TempDriveMap drives_{"c"};
+  test::TempDriveMap drives_{"c"};
 };
 
 TEST(ExpandTabs, TheCharacterAfterATabLandsOnTheNextPositionOfTheForm8mPlus1) {

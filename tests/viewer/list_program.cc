@@ -22,7 +22,6 @@
 #include <sstream>
 #include <string>
 
-#include "backup/listfacility.h"
 #include "conversion/masterrecord.h"
 #include "platform/process.h"
 #include "platform/ui/application.h"
@@ -32,6 +31,7 @@
 #include "shared/fatal.h"
 #include "shared/globals.h"
 #include "viewer/btab.h"
+#include "viewer/listfacility.h"
 
 namespace {
 

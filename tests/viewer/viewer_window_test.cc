@@ -9,7 +9,6 @@
 #include <QWheelEvent>
 #include <string>
 
-#include "backup/listfacility.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/ui/colors.h"
@@ -19,8 +18,9 @@
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
-#include "temp_drive_map.h"
+#include "support/temp_drive_map.h"
 #include "viewer/btab.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 namespace {
@@ -83,7 +83,7 @@ class ViewerWindow : public ::testing::Test {
     form.ShowModal();
   }
 
-  testing::TempDriveMap drives_{"c"};
+  test::TempDriveMap drives_{"c"};
 };
 
 bool Bar(const Tbtabfrm& form, Qt::Orientation o) {

@@ -53,9 +53,17 @@ void CloseRemainingWindows() {
   }
 }
 
+std::string g_program;
+
 [[noreturn]] void BadOptions(const std::string& reason) {
-  std::fprintf(stderr, "%s\n", reason.c_str());
+  std::fprintf(stderr, "%s: %s\n", g_program.c_str(), reason.c_str());
   ExitProgram(kBadOptions);
+}
+
+// --help and --version: the answer on standard output, nothing else done.
+[[noreturn]] void Answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  ExitProgram(0);
 }
 
 void WireTranscript() {
@@ -81,7 +89,11 @@ void WireTranscript() {
 
 const PlatformOptions& StartApplication(int& argc, char** argv) {
   std::string error;
+  const std::string_view argv0 = argc > 0 ? argv[0] : "";
+  g_program = std::string(argv0.substr(argv0.rfind('/') + 1));
   if (!ParsePlatformOptions(argc, argv, g_options, &error)) BadOptions(error);
+  if (g_options.help) Answer(PlatformUsage(argv0));
+  if (g_options.version) Answer(PlatformVersion(argv0));
   if (!ApplyPlatformOptions(g_options, &error)) BadOptions(error);
   if (!sound::Configure(g_options.sound, g_options.family, &error)) BadOptions(error);
   AddExitHook([](int) { CloseRemainingWindows(); });

@@ -6,8 +6,9 @@
 //     kolva::ui::RunApplication(*form);   // ends the process with status 0
 //   }
 //
-// StartApplication parses and applies the platform options (a bad option: one line on standard
-// error, status 2), sets up the sound, chooses Qt's offscreen platform when a script runs without
+// StartApplication parses and applies the platform options (--help and --version: the answer on
+// standard output, status 0; a bad option: one line on standard error, status 2), sets up the
+// sound, chooses Qt's offscreen platform when a script runs without
 // --show, creates the application object, opens the transcript with its exit event for every
 // ExitProgram, applies --screen and starts the scripted user (a bad script: status 3).
 #pragma once

@@ -2,9 +2,9 @@
 #include "platform/ui/controls.h"
 
 #include <QImage>
-#include <QKeyEvent>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QValidator>
 #include <algorithm>
 
 #include "platform/cp1252.h"
@@ -23,6 +23,17 @@ void SetTextColor(QWidget* w, const QColor& color) {
   p.setColor(QPalette::ButtonText, color);
   w->setPalette(p);
 }
+
+// The edit applies its validator to every change of its text that does not come from setText:
+// typing, pasting, dropping and input methods all pass here.
+class UpperCaseValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& /*pos*/) const override {
+    input = ToUpperCp1252(input);
+    return Acceptable;
+  }
+};
 
 void ApplyDesignFont(QWidget* w, std::string_view family, int px) {
   QFont f = MakeFont(family, px);
@@ -180,7 +191,14 @@ Edit::Edit(Form* form, std::string_view name, QRect bounds)
 }
 
 void Edit::SetText(std::string_view cp1252) {
-  setText(ToQString(cp1252));
+  QString text = ToQString(cp1252);
+  setText(validator() ? ToUpperCp1252(text) : text);
+}
+
+void Edit::SetUpperCase(bool on) {
+  delete validator();
+  setValidator(on ? new UpperCaseValidator(this) : nullptr);
+  if (on) setText(ToUpperCp1252(text()));
 }
 std::string Edit::Text() const {
   return ToCp1252(text());
@@ -199,20 +217,6 @@ void Edit::SetFont(std::string_view designFamily, int pixelSize) {
 
 void Edit::SetFocus() {
   setFocus(Qt::OtherFocusReason);
-}
-
-// Upper case as the platform's edit does it: letters of code page 1252 only, ß stays.
-void Edit::keyPressEvent(QKeyEvent* event) {
-  if (upperCase_ && !event->text().isEmpty() && event->text().at(0).isPrint()) {
-    std::string cp = ToCp1252(event->text());
-    for (char& c : cp) c = UpperCp1252(c);
-    QKeyEvent upper(event->type(), event->key(), event->modifiers(), ToQString(cp),
-                    event->isAutoRepeat(), static_cast<ushort>(event->count()));
-    QLineEdit::keyPressEvent(&upper);
-    event->setAccepted(upper.isAccepted());
-    return;
-  }
-  QLineEdit::keyPressEvent(event);
 }
 
 void Edit::AddState(ControlState& s) const {

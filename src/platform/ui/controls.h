@@ -83,8 +83,9 @@ class Edit : public QLineEdit, public Control {
   Edit(Form* form, std::string_view name, QRect bounds);
   void SetText(std::string_view cp1252);
   std::string Text() const;
-  // Converts every typed character to upper case.
-  void SetUpperCase(bool on) { upperCase_ = on; }
+  // Upper case: every letter of code page 1252 is held in upper case (ß stays), however the text
+  // arrives: typed, pasted, dropped, from an input method or set by the program.
+  void SetUpperCase(bool on);
   // At most n characters can be typed (0: no limit).
   void SetMaxLength(int n);
   void SetFont(std::string_view designFamily, int pixelSize);
@@ -95,11 +96,7 @@ class Edit : public QLineEdit, public Control {
   std::string TextUtf8() const override;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void AddState(ControlState& s) const override;
-
- private:
-  bool upperCase_ = false;
 };
 
 enum class ButtonKind { kCustom, kOk, kCancel, kNo, kHelp, kClose };

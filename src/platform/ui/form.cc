@@ -100,15 +100,28 @@ void InstallLayerOnce() {
   SetMessageProcessor(&PumpMessages);
 }
 
+// The message loop of window f, round after round until ended(f). The order of work in a round:
+//   1. everything pending is handled (input, repaints, queued calls); the window may end there;
+//   2. a due timer fires, and a new round starts: timers go before the user;
+//   3. idle: the objects whose deletion was deferred are deleted;
+//   4. while a timer of this window runs, the window is not waiting for the user: on the virtual
+//      clock the clock jumps to the next deadline, on the real clock the loop blocks until an event
+//      or that deadline; then a new round starts;
+//   5. the window waits for the user: the scripted user, if any, takes its next step here;
+//   6. else the virtual clock jumps to the next deadline of any window's timer, or the loop blocks
+//      until the next event.
 void RunLoop(Form& f, bool (*ended)(Form&)) {
   while (!ended(f)) {
     ProcessPending();
     if (ended(f)) break;
     if (FireDueTimers()) continue;
-    // Idle.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (f.HasRunningTimer()) {
-      if (FastClock() ? JumpToNextTimer() : (Block(), true)) continue;
+      if (!FastClock()) {
+        Block();
+        continue;
+      }
+      if (JumpToNextTimer()) continue;
     }
     if (Hooks().waiting && Hooks().waiting(f)) continue;
     if (FastClock() && JumpToNextTimer()) continue;

@@ -29,4 +29,15 @@ std::string ToUtf8(const QString& s) {
   return s.toStdString();
 }
 
+QString ToUpperCp1252(const QString& s) {
+  QString upper = s;
+  for (QChar& c : upper) {
+    std::string cp;
+    if (!Utf8ToCp1252(QString(c).toStdString(), cp) || cp.size() != 1) continue;
+    QString converted = ToQString(std::string(1, UpperCp1252(cp[0])));
+    if (converted.size() == 1) c = converted.at(0);
+  }
+  return upper;
+}
+
 }  // namespace kolva::ui

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/parse.h"
 #include "platform/process.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -19,10 +20,6 @@
 
 namespace kolva::ui {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
 
 // The line without its comment; quotes protect a "#".
 std::string StripComment(std::string_view line) {
@@ -40,16 +37,9 @@ std::string StripComment(std::string_view line) {
   return std::string(line);
 }
 
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // Takes the next word off rest.
 std::string Word(std::string& rest) {
-  rest = Trim(rest);
+  rest = std::string(Trim(rest));
   std::size_t n = 0;
   while (n < rest.size() && !IsBlank(rest[n])) ++n;
   std::string w = rest.substr(0, n);
@@ -59,7 +49,7 @@ std::string Word(std::string& rest) {
 
 // TEXT: the rest of the line, or a quoted string.
 bool TextArgument(std::string rest, std::string& out, std::string& reason) {
-  rest = Trim(rest);
+  rest = std::string(Trim(rest));
   if (rest.empty() || rest[0] != '"') {
     out = rest;
     return true;
@@ -88,16 +78,26 @@ bool TextArgument(std::string rest, std::string& out, std::string& reason) {
   return false;
 }
 
+// A number from 1, digits only.
 bool Number(const std::string& word, int& out) {
-  if (word.empty() || word.size() > 9) return false;
-  for (char c : word)
-    if (c < '0' || c > '9') return false;
-  out = std::stoi(word);
-  return out >= 1;
+  int value = 0;
+  if (!ParseDecimal(word, value) || value < 1) return false;
+  out = value;
+  return true;
 }
 
-const char* const kKeyNames[] = {"Enter", "Esc",  "F1",  "Tab",    "Up",
-                                 "Down",  "Home", "End", "PageUp", "PageDown"};
+// The keys a script names, with the key and text they press.
+struct NamedKey {
+  const char* name;
+  int key;
+  const char* text;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", Qt::Key_Return, "\r"}, {"Esc", Qt::Key_Escape, "\x1b"},
+    {"F1", Qt::Key_F1, ""},          {"Tab", Qt::Key_Tab, "\t"},
+    {"Up", Qt::Key_Up, ""},          {"Down", Qt::Key_Down, ""},
+    {"Home", Qt::Key_Home, ""},      {"End", Qt::Key_End, ""},
+    {"PageUp", Qt::Key_PageUp, ""},  {"PageDown", Qt::Key_PageDown, ""}};
 
 // Whether the UTF-8 text is exactly one character.
 bool OneCharacter(const std::string& s) {
@@ -109,7 +109,7 @@ bool ParseLine(int lineNo, const std::string& content, ScriptStep& step, std::st
   std::string rest = content;
   step.line = lineNo;
   step.window = Word(rest);
-  step.actionText = Trim(rest);
+  step.actionText = std::string(Trim(rest));
   step.action = Word(rest);
   const std::string& a = step.action;
   if (a.empty()) {
@@ -134,8 +134,8 @@ bool ParseLine(int lineNo, const std::string& content, ScriptStep& step, std::st
   }
   if (a == "key") {
     if (!TextArgument(rest, step.text, reason)) return false;
-    for (const char* name : kKeyNames)
-      if (step.text == name) return true;
+    for (const NamedKey& k : kNamedKeys)
+      if (step.text == k.name) return true;
     if (OneCharacter(step.text)) return true;
     reason = "unknown key '" + step.text + "'";
     return false;
@@ -217,18 +217,7 @@ KeyReleaser* Releaser() {
 }
 
 void KeyOf(const std::string& name, int& key, QString& text) {
-  struct Named {
-    const char* name;
-    int key;
-    const char* text;
-  };
-  static const Named kNamed[] = {
-      {"Enter", Qt::Key_Return, "\r"}, {"Esc", Qt::Key_Escape, "\x1b"},
-      {"F1", Qt::Key_F1, ""},          {"Tab", Qt::Key_Tab, "\t"},
-      {"Up", Qt::Key_Up, ""},          {"Down", Qt::Key_Down, ""},
-      {"Home", Qt::Key_Home, ""},      {"End", Qt::Key_End, ""},
-      {"PageUp", Qt::Key_PageUp, ""},  {"PageDown", Qt::Key_PageDown, ""}};
-  for (const Named& n : kNamed) {
+  for (const NamedKey& n : kNamedKeys) {
     if (name == n.name) {
       key = n.key;
       text = QString::fromLatin1(n.text);
@@ -347,7 +336,7 @@ bool ParseScript(std::string_view content, std::vector<ScriptStep>& steps, Scrip
   int lineNo = 0;
   while (std::getline(in, line)) {
     ++lineNo;
-    std::string body = Trim(StripComment(line));
+    std::string body(Trim(StripComment(line)));
     if (body.empty()) continue;
     ScriptStep step;
     std::string reason;

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""check-layers.py [ROOT]: checks the includes of src/ and tools/ against the layers of the program.
+
+Layers, lowest first: the platform layer (src/platform; its window layer src/platform/ui is the only
+part built on Qt), the shared services (src/shared), the subsystems (src/conversion, src/payload,
+src/viewer, src/backup), the application (src/app). A folder includes its own headers and those of
+the folders its rule names, never a folder above it. The Qt-free units (everything outside
+src/platform/ui and src/app that is not a window unit, and all of tools/) include no Qt header, no
+header of the window layer and no header of a window unit. A folder names its window units in its
+CMakeLists.txt as `set(<NAME>_WINDOW_UNITS file.cc ...)`. kolva-tool links neither the application,
+the viewer, a window library nor Qt.
+
+Prints one line per offending include or link, "FILE:LINE: LINE TEXT: WHY", and exits 1 when there is
+any; exits 0 otherwise.
+"""
+import pathlib
+import re
+import sys
+
+# Folder -> the project folders its files may include, besides its own.
+ALLOWED = {
+    "src/platform": ["platform"],
+    "src/platform/sound": ["platform"],
+    "src/platform/ui": ["platform"],
+    "src/shared": ["platform", "shared"],
+    "src/conversion": ["platform", "shared", "conversion"],
+    "src/payload": ["platform", "shared", "payload"],
+    "src/viewer": ["platform", "shared", "viewer"],
+    "src/backup": ["platform", "shared", "conversion", "viewer", "backup"],
+    "src/app": ["platform", "shared", "conversion", "payload", "viewer", "backup", "app"],
+    "tools": ["platform", "shared", "conversion", "payload", "backup"],
+}
+# Folders built on Qt as a whole.
+QT_FOLDERS = {"src/platform/ui", "src/app"}
+# Folders whose window units are listed in their CMakeLists.txt.
+UNIT_FOLDERS = ["src/shared", "src/conversion", "src/payload", "src/viewer", "src/backup"]
+FORBIDDEN_TOOL_LINKS = re.compile(r"^(kolva_app|kolva_viewer\w*|\w+_ui|Qt6::\w+)$")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def window_units(root):
+    """Stems of the window units, by folder."""
+    units = {}
+    for folder in UNIT_FOLDERS:
+        cmake = root / folder / "CMakeLists.txt"
+        text = re.sub(r"#.*", "", cmake.read_text()) if cmake.exists() else ""
+        stems = set()
+        for body in re.findall(r"set\(\s*\w+_WINDOW_UNITS\b([^)]*)\)", text):
+            stems.update(pathlib.PurePath(name).stem for name in body.split())
+        units[folder] = stems
+    return units
+
+
+def folder_of(rel):
+    parent = str(rel.parent)
+    return parent if parent in ALLOWED else None
+
+
+def is_window_unit(folder, stem, units):
+    return folder in QT_FOLDERS or stem in units.get(folder, set())
+
+
+def check_file(root, path, units):
+    rel = path.relative_to(root)
+    folder = folder_of(rel)
+    if folder is None:
+        return [f"{rel}:1: no layer rule for the folder {rel.parent}"]
+    qt_free = not is_window_unit(folder, path.stem, units)
+    faults = []
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        quote, name = match.groups()
+        where = f"{rel}:{number}: {line.strip()}: "
+        if quote == "<":
+            if qt_free and re.match(r"Q[A-Za-z]", name):
+                faults.append(where + f"{folder} is Qt-free here, a Qt header is not")
+            continue
+        if (path.parent / name).exists() and "/" not in name:
+            continue  # a header beside the file
+        target = name.split("/")[0]
+        target_folder = "src/" + "/".join(name.split("/")[:-1])
+        if target not in ALLOWED[folder]:
+            faults.append(where + f"{folder} may not include {target}")
+        elif qt_free and name.startswith("platform/ui/"):
+            faults.append(where + f"{folder} is Qt-free here, the window layer is not")
+        elif qt_free and is_window_unit(target_folder, pathlib.PurePath(name).stem, units):
+            faults.append(where + f"{folder} is Qt-free here, the window unit {name} is not")
+    return faults
+
+
+def check_tool_links(root):
+    cmake = root / "tools" / "CMakeLists.txt"
+    if not cmake.exists():
+        return []
+    faults = []
+    text = cmake.read_text()
+    for match in re.finditer(r"target_link_libraries\(\s*kolva-tool\b([^)]*)\)", text):
+        line = text.count("\n", 0, match.start()) + 1
+        for name in match.group(1).split():
+            if FORBIDDEN_TOOL_LINKS.match(name):
+                faults.append(f"tools/CMakeLists.txt:{line}: links {name}: kolva-tool is Qt-free "
+                              "and links neither the application nor the viewer")
+    return faults
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
+    root = root.resolve()
+    units = window_units(root)
+    faults = []
+    for top in ("src", "tools"):
+        for path in sorted((root / top).rglob("*")):
+            if path.suffix in (".h", ".cc") and path.is_file():
+                faults += check_file(root, path, units)
+    faults += check_tool_links(root)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

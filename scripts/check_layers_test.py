@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Cases of check-layers.py: each builds a small tree and expects the offending lines, or none."""
+import importlib.util
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+_spec = importlib.util.spec_from_file_location(
+    "check_layers", pathlib.Path(__file__).with_name("check-layers.py"))
+check_layers = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(check_layers)
+
+CMAKE = {
+    "src/shared/CMakeLists.txt": "set(SHARED_WINDOW_UNITS\n  info.cc  # the dialog\n)\n",
+    "src/conversion/CMakeLists.txt": "set(CONVERSION_WINDOW_UNITS umsetzrout.cc)\n",
+    "tools/CMakeLists.txt": "target_link_libraries(kolva-tool PRIVATE kolva_platform\n"
+                            "  kolva_shared)\n",
+}
+
+# (file, line of it, the fault's end or None when the include is allowed)
+CASES = [
+    ("src/shared/fatal.cc", '#include "conversion/engine_report.h"',
+     "src/shared/fatal.cc:2: #include \"conversion/engine_report.h\": "
+     "src/shared may not include conversion"),
+    ("src/platform/files.cc", '#include "shared/globals.h"', "src/platform may not include shared"),
+    ("src/platform/sound/sound.cc", '#include "platform/ui/form.h"',
+     "the window layer is not"),
+    ("src/conversion/keyed_tree.cc", "#include <QWidget>", "a Qt header is not"),
+    ("src/conversion/keyed_store.cc", '#include "platform/ui/form.h"', "the window layer is not"),
+    ("src/payload/archive.cc", '#include "shared/info.h"', "the window unit shared/info.h is not"),
+    ("tools/pack.cc", '#include "app/frame.h"', "tools may not include app"),
+    ("tools/pack.cc", '#include "viewer/btab.h"', "tools may not include viewer"),
+    ("tools/pack.cc", "#include <QString>", "a Qt header is not"),
+    ("src/somewhere/new.cc", '#include "platform/text.h"', "no layer rule for the folder src/somewhere"),
+    ("src/conversion/umsetzrout.cc", '#include "platform/ui/form.h"', None),
+    ("src/conversion/umsetzrout.h", "#include <QWidget>", None),
+    ("src/shared/info.cc", '#include "platform/ui/controls.h"', None),
+    ("src/conversion/masterrecord.cc", '#include "shared/masterfields.h"', None),
+    ("src/backup/datensicher.cc", '#include "viewer/btab.h"', None),
+    ("src/app/setupunit.cc", '#include "backup/datensicher.h"', None),
+    ("src/platform/ui/form.cc", "#include <QWidget>", None),
+    ("tools/pack.cc", '#include "payload/archive.h"', None),
+]
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        for name, text in {**CMAKE, **files}.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        units = check_layers.window_units(root)
+        faults = []
+        for name in files:
+            if name.endswith((".h", ".cc")):
+                faults += check_layers.check_file(root, root / name, units)
+        return faults + check_layers.check_tool_links(root)
+
+
+class CheckLayers(unittest.TestCase):
+    def test_each_include_is_judged_by_its_folder(self):
+        for name, include, fault in CASES:
+            with self.subTest(file=name, include=include):
+                faults = run({name: "// unit\n" + include + "\n"})
+                if fault is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertEqual(len(faults), 1, faults)
+                    self.assertTrue(faults[0].endswith(fault), faults[0])
+                    self.assertTrue(faults[0].startswith(name + ":"), faults[0])
+
+    def test_kolva_tool_links_no_window_library(self):
+        for link in ("kolva_app", "kolva_viewer", "kolva_shared_ui", "Qt6::Widgets"):
+            with self.subTest(link=link):
+                faults = run({"tools/CMakeLists.txt":
+                              "# kolva-tool\ntarget_link_libraries(kolva-tool PRIVATE\n"
+                              f"  kolva_platform {link})\n"})
+                self.assertEqual(faults, [f"tools/CMakeLists.txt:2: links {link}: kolva-tool is "
+                                          "Qt-free and links neither the application nor the "
+                                          "viewer"])
+
+    def test_the_program_exits_one_with_a_fault_and_zero_without(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            for name, text in CMAKE.items():
+                (root / name).parent.mkdir(parents=True, exist_ok=True)
+                (root / name).write_text(text)
+            unit = root / "src/shared/utils.cc"
+            unit.write_text('#include "shared/utils.h"\n')
+            script = str(pathlib.Path(__file__).with_name("check-layers.py"))
+            sound = subprocess.run([sys.executable, script, tmp], capture_output=True, text=True)
+            self.assertEqual((sound.returncode, sound.stdout), (0, ""))
+            unit.write_text('#include "shared/utils.h"\n#include "app/frame.h"\n')
+            bad = subprocess.run([sys.executable, script, tmp], capture_output=True, text=True)
+            self.assertEqual(bad.returncode, 1)
+            self.assertEqual(bad.stdout, 'src/shared/utils.cc:2: #include "app/frame.h": '
+                                         "src/shared may not include app\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

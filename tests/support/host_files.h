@@ -1,0 +1,39 @@
+// Host files and folders as the tests lay them out and read them back (paths in UTF-8).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kolva::test {
+
+// The bytes of a host file ("" when it is missing).
+std::string ReadHostFile(const std::string& path);
+// Writes a host file whole; the folders on the way are made.
+void WriteHostFile(const std::string& path, std::string_view bytes);
+bool HostExists(const std::string& path);
+
+// Deterministic bytes of a given size, different for each seed.
+std::string Content(std::size_t size, unsigned seed);
+
+// A fresh folder under $TMPDIR (else /tmp), removed with everything in it on destruction, read-only
+// files and folders included.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix = "kolva-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + rel.
+  std::string operator/(std::string_view rel) const;
+
+ private:
+  std::string path_;
+};
+
+// Removes a host folder tree whatever its permissions.
+void RemoveTree(const std::string& path);
+
+}  // namespace kolva::test

@@ -1,0 +1,102 @@
+// kolva-tool inspect master and inspect catalogue (which prints what the catalogue's check finds):
+// what they print, and which files they call damaged.
+#include <string>
+
+#include "conversion/masterrecord.h"
+#include "shared/catalogue_check.h"
+#include "shared/catalogue_file.h"
+#include "support/program_run.h"
+#include "support/shared_fixture.h"
+
+namespace kolva {
+namespace {
+
+using test::ProgramResult;
+using test::RunTool;
+using test::WriteHostFile;
+
+class InspectToolTest : public test::SharedTest {};
+
+TEST_F(InspectToolTest, MasterPrintsItsNamedFields) {
+  std::string record(kMasterRecordSize, '\0');
+  record[16] = 8;
+  record[19] = static_cast<char>(0xE9);  // 1001
+  record[20] = 0x03;
+  record.replace(1123, 4,
+                 std::string("\x03"
+                             "4.5",
+                             4));
+  record[1129] = 1;
+  record[1617] = static_cast<char>(0x51);  // 50001
+  record[1618] = static_cast<char>(0xC3);
+  std::string path = dir_ + "/stamm.dat";
+  WriteHostFile(path, record + record + "xyz");
+  ProgramResult run = RunTool({"inspect", "master", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* want :
+       {"2 records of 3024 bytes", "3 bytes after the last whole record",
+        "DataVersion        \"4.5\" (length byte 3), older than 4.71", "SignalsOn          1",
+        "LastErrorKind      8", "LastErrorCode      1001", "LastErrorLocation  50001"})
+    EXPECT_NE(run.out.find(want), std::string::npos) << want << "\n" << run.out;
+}
+
+TEST_F(InspectToolTest, ShortMasterRecordIsDamaged) {
+  std::string path = dir_ + "/stamm.dat";
+  WriteHostFile(path, std::string(3023, '\0'));
+  ProgramResult run = RunTool({"inspect", "master", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kolva-tool: " + path +
+                ": offset 0: 3023 bytes, shorter than one record of 3024 (read gives 100)\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(RunTool({"inspect", "master"}).status, 2);
+}
+
+TEST_F(InspectToolTest, ProductCatalogueIsSound) {
+  std::string text = dir_ + "/text.txt";
+  ASSERT_EQ(RunTool({"textdat", "compile", test::SourcePath("media/catalogue.txt"), text}).status,
+            0);
+  ProgramResult run = RunTool({"inspect", "catalogue", text});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("  U      1  numbers 2300..2300"), std::string::npos) << run.out;
+  CatalogueCheck check = CheckCatalogue(test::ReadHostFile(text));
+  EXPECT_TRUE(check.faults.empty());
+  EXPECT_EQ(check.categories[6].records, 1u);
+  EXPECT_EQ(check.categories[6].lowest, 2300);
+}
+
+TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
+  std::string bytes;
+  std::size_t line = 0;
+  std::string reason;
+  ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
+  std::string dup = bytes.substr(5 * 94, 94);  // T 1
+  bytes += dup;                                // after U: filed under U, a T never found there
+  bytes[3 * 94 + 3] = 95;                      // I 1: length byte 95
+  bytes += "E";
+  std::string path = dir_ + "/text.txt";
+  WriteHostFile(path, bytes);
+  ProgramResult run = RunTool({"inspect", "catalogue", path});
+  EXPECT_EQ(run.status, 1);
+  std::string p = "kolva-tool: " + path + ": offset ";
+  for (std::string want :
+       {p + "752: a partial record of 1 bytes (the load fails there)\n",
+        p + "282: length byte 95 above 90 (read as 90)\n",
+        p + "658: category T after U (the program files it under U, where it is never found)\n",
+        p + "658: duplicate T 1 (only the first is ever found)\n",
+        p + "0: missing E 9406, which the program asks for\n",
+        p + "0: missing U 2300, which the program asks for\n"})
+    EXPECT_NE(run.err.find(want), std::string::npos) << want << run.err;
+  // The tool prints what the check found, one line each.
+  CatalogueCheck check = CheckCatalogue(bytes);
+  for (const CatalogueFault& f : check.faults)
+    EXPECT_NE(run.err.find(p + std::to_string(f.offset) + ": " + f.what + "\n"), std::string::npos)
+        << f.what;
+  EXPECT_EQ(check.records, 8u);
+  EXPECT_EQ(check.categories[5].records, 2u);  // T 1 in its place and again after U
+}
+
+}  // namespace
+}  // namespace kolva
