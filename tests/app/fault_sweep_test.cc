@@ -46,7 +46,7 @@ std::string Answer(const std::string& window) {
 // Every file and folder under the drive map, by path relative to it; folders map to "/".
 using Snapshot = std::map<std::string, std::string>;
 
-Snapshot Take(const Sandbox& box, const std::string& drives) {
+Snapshot Take(const std::string& drives) {
   Snapshot s;
   for (const auto& e : fs::recursive_directory_iterator(drives)) {
     std::string rel = fs::relative(e.path(), drives).string();
@@ -144,13 +144,13 @@ std::string Fixtures() {
   std::string tmpl = (fs::temp_directory_path() / "kolva-sweep-XXXXXX").string();
   dir = mkdtemp(tmpl.data());
   ProgramResult seed = RunTool({"mkdata", dir + "/seed", "--version", "4.71", "--members", "20",
-                             "--banks", "10", "--seed", "1"});
+                                "--banks", "10", "--seed", "1"});
   EXPECT_EQ(seed.status, 0) << seed.err;
   fs::create_directories(dir + "/set");
   ProgramResult set = RunTool({"backup", "create", dir + "/seed/WKOLVAD/MIT", dir + "/set", "0"});
   EXPECT_EQ(set.status, 0) << set.err;
   ProgramResult old = RunTool({"mkdata", dir + "/data43", "--version", "4.3", "--members", "20",
-                            "--banks", "10", "--seed", "3"});
+                               "--banks", "10", "--seed", "3"});
   EXPECT_EQ(old.status, 0) << old.err;
   return dir;
 }
@@ -175,13 +175,13 @@ Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
     Sandbox box;
     scenario.prepare(box, Fixtures());
     std::string drives = box.Root() + "/drives";
-    out.before = Take(box, drives);
+    out.before = Take(drives);
     std::string script;
     for (const auto& w : windows) script += Answer(w);
     std::vector<std::string> args;
     if (!fault.empty()) args = {"--fault", fault};
     out.run = box.Run(script, args);
-    out.after = Take(box, drives);
+    out.after = Take(drives);
     out.answers = static_cast<int>(windows.size());
 
     auto errors = out.run.Of("script-error");
