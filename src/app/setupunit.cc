@@ -185,8 +185,11 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
     FileClose(master);
     ClearIoResult();
 
+    // Only data that are not there are restored: a master record that exists but cannot be
+    // opened now (in use, refused, a passing fault) is opened again below, where a lasting
+    // failure is reported, so that a restore never replaces the data the product has.
     bool haveData = true;
-    if (IoStatus != kIoOk && IoStatus != kIoReadPastEnd) {
+    if (IoStatus == kIoFileNotFound || IoStatus == kIoPathNotFound) {
       RestoreFromSetup = true;
       OpenBackupWindow(kRestoreWindowTitle, 'C');
       haveData = RunOk;

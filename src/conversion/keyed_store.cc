@@ -26,6 +26,7 @@ void ClearHandle(DataFileHandle& h) {
   h.thirdWord = 0;
   h.recordLength = 0;
   h.recordCount = 0;
+  h.headerKnown = false;
 }
 
 void ClearHandle(IndexFileHandle& h) {
@@ -79,10 +80,15 @@ void ReadHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
   std::uint8_t* buf = HeaderBuffer(e, FileRecordLength(h), loc);
   if (!buf) return;
   ReadRecordAt(e, h, 0, buf, loc);
-  h.freeHead = GetI32Le(buf + kHeaderFreeHead);
-  h.freeCount = GetI32Le(buf + kHeaderFreeCount);
-  h.thirdWord = GetI32Le(buf + kHeaderThirdWord);
-  h.recordLength = GetU16Le(buf + kHeaderRecordLength);
+  if (e.EngineResult == 0) {
+    h.freeHead = GetI32Le(buf + kHeaderFreeHead);
+    h.freeCount = GetI32Le(buf + kHeaderFreeCount);
+    h.thirdWord = GetI32Le(buf + kHeaderThirdWord);
+    h.recordLength = GetU16Le(buf + kHeaderRecordLength);
+    h.headerKnown = true;
+  } else {
+    h.freeHead = -1;  // an append goes to the end, never onto the header
+  }
   std::int64_t records = FileSize(h.file);
   ClearIoResult();
   h.recordCount = records > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(records);
@@ -176,6 +182,7 @@ void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, in
   h.freeCount = 0;
   h.thirdWord = 0;
   h.recordLength = static_cast<std::uint16_t>(length);
+  h.headerKnown = true;
   WriteHeader(e, h, loc);
   CheckEngineResult(e, loc);
   h.recordCount = 1;
@@ -200,7 +207,7 @@ void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int 
 }
 
 void CloseDataFile(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
-  WriteHeader(e, h, loc);
+  if (h.headerKnown) WriteHeader(e, h, loc);
   FileClose(h.file);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
   CheckEngineResult(e, loc);
@@ -274,6 +281,7 @@ void CreateIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, 
   h.freeCount = 0;
   h.thirdWord = 0;
   h.recordLength = static_cast<std::uint16_t>(length);
+  h.headerKnown = true;
   WriteHeader(e, h, loc);
   CheckEngineResult(e, loc);
   h.recordCount = 1;

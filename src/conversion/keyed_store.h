@@ -125,6 +125,10 @@ struct DataFileHandle {
   std::int32_t thirdWord = 0;      // header: index root as last stored; data files as read
   std::uint16_t recordLength = 0;  // header: L as the header says
   std::int32_t recordCount = 0;    // records in the file, header included
+  // The header fields above hold the file's header (read whole at open, or written at create).
+  // Only then does closing write the header back: a header that could not be read is never
+  // replaced by fields that were not read from it.
+  bool headerKnown = false;
 };
 
 struct PathEntry {

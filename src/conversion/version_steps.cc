@@ -41,14 +41,18 @@ constexpr std::size_t kCopiedLength = 25;
 // over another.
 class MemberVisit {
  public:
-  // False when a member of the visit could not be read or written, or the visit could not open or
-  // step through the data file and mitdat.ix2.
+  // False when a member of the visit could not be read or written, or the visit could not open,
+  // read the header of, or step through the data file and mitdat.ix2.
   bool complete() const { return complete_; }
 
   template <typename Visit>
   void Run(Visit visit) {
     OpenMemberFiles();
-    if (!MemberDataFile.file.isOpen() || !MemberIndex2.file.isOpen()) complete_ = false;
+    // A file whose header could not be read is open but cannot be walked: mitdat.ix2 would show
+    // no members at all.
+    if (!MemberDataFile.file.isOpen() || !MemberIndex2.file.isOpen() ||
+        !MemberDataFile.headerKnown || !MemberIndex2.headerKnown)
+      complete_ = false;
     MemberEngine.EngineResult = 0;
     FirstMember(kMemberLoc);
     while (LastOpOk) {

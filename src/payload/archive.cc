@@ -95,6 +95,13 @@ bool Extraction::ReadDirectory() {
     IoStatus = kArchiveDamaged;
     return Fail(kStepReadDirectory, IoStatus);
   }
+  // Entries name paths on the target drive; a drive in a name would write wherever it says, so
+  // the archive is damaged before anything is written.
+  for (std::size_t i = 0; i < read.count; ++i)
+    if (read.entries[i].name.view().find(':') != std::string_view::npos) {
+      IoStatus = kArchiveDamaged;
+      return Fail(kStepReadDirectory, IoStatus);
+    }
   directory_ = read;
   return true;
 }

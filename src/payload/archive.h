@@ -14,7 +14,8 @@
 //   0       1     name length L, 0..60 (a larger byte is read as 60)
 //   1       60    name, code page 1252; the first L bytes are used, the rest is filler. The
 //                 target path without a drive letter ("\WKOLVAD\TDB\text.txt"); L = 0 means
-//                 the entry is skipped and owns no chunks
+//                 the entry is skipped and owns no chunks. A name holding a drive colon ':' is
+//                 a damaged archive
 //   61      2     chunk count, unsigned
 //
 // Data file "k_olvaD.dat": a byte stream holding, for each named entry in directory order, that
@@ -81,7 +82,8 @@ enum ArchiveStep : int {
 };
 
 // Result code reported for archive contents that are not sound (entry count 0 or above 30, an
-// unnamed first entry, a chunk length above 16384): the platform's "invalid data" number.
+// unnamed first entry, a name with a drive, a chunk length above 16384): the platform's "invalid
+// data" number.
 inline constexpr int kArchiveDamaged = kIoInvalidData;
 
 // What the extraction needs from the setup program. Every hook may be left empty (then nothing

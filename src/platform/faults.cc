@@ -71,6 +71,12 @@ void ClearFaults() {
   faults_detail::g_anyRule = false;
 }
 
+std::vector<long long> FaultMatchCounts() {
+  std::vector<long long> counts;
+  for (const Rule& r : g_rules) counts.push_back(r.seen);
+  return counts;
+}
+
 int faults_detail::Count(FileOp op, std::string_view winPath) {
   int code = 0;
   for (Rule& r : g_rules) {

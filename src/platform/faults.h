@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolva {
 
@@ -19,6 +20,11 @@ enum class FileOp { Open, Create, Read, Write, Seek, Close, Mkdir, Delete, Find 
 // Parses one --fault argument ("write@*\MIT\MITDAT.DAT:3:101"); false with a reason when malformed.
 bool AddFault(std::string_view rule, std::string* error);
 void ClearFaults();
+
+// How many operations each rule has matched so far, in the order the rules were given. A rule whose
+// N lies beyond the run never fires, so its count is the number of matching operations of a run
+// without faults.
+std::vector<long long> FaultMatchCounts();
 
 // Called by each file operation before it touches anything: counts the operation against every
 // rule of its kind (and of `any`) whose pattern matches the Windows path case-insensitively, and

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "setup_harness.h"
+#include "support/held_lock.h"
 #include "support/host_files.h"
 #include "support/program_run.h"
 
@@ -244,6 +245,58 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
   EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
   for (std::size_t at = kMember; at < members.size(); at += kMember)
     EXPECT_EQ(Text(members, at + 465, 25), Text(members, at + 404, 50).substr(0, 25));
+}
+
+TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain) {
+  // The header of mitdat.ix2, through which every member is visited, cannot be read: no member
+  // is converted, so the data keep their version and the files their bytes.
+  MakeData("4.6");
+  ScriptedRun r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "Tinfofrm expect Label1 Fehler in der Datei: Mitglieder 50013: 100\n"
+      "Tinfofrm key Enter\n"
+      "Tinfofrm key Enter\n"
+      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
+      "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
+      "message key Enter\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n",
+      {"--fault", "read@*\\MITDAT.IX2:1:5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+  EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");
+  for (const char* name : {"mitdat.dat", "mitdat.ix1", "mitdat.ix2", "mitdat.ix3"})
+    EXPECT_EQ(Mit(name), before[name]) << name;
+}
+
+TEST_F(UpdateRun, MasterRecordThatCannotBeOpenedIsNeverRestoredOver) {
+  // The probe of the master record fails although the data are there: the seed set must not
+  // replace them. A passing failure converts the data; a lasting one is a file error.
+  MakeData("4.3");
+  {
+    SCOPED_TRACE("the probe refused once");
+    ScriptedRun r = box.Run(kClosingScript, {"--fault", "open@*\\STAMM.DAT:1:5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken());
+    EXPECT_TRUE(r.Of("window", "Tdatensicherfrm").empty());
+    EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
+    EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
+    EXPECT_EQ(Mit("mitdat.dat").size(), before["mitdat.dat"].size());
+  }
+  MakeData("4.3");
+  {
+    SCOPED_TRACE("the master record in use by another program");
+    HeldLock lock(box.DriveRoot('C') + "/WKOLVAD/MIT/stamm.dat", LockKind::kExclusive);
+    ScriptedRun r = box.Run(
+        "Tsetupfrm click k_ok\n"
+        "Tinfofrm expect caption Dateifehler\n"
+        "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    1: 32\n"
+        "Tinfofrm key Enter\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken());
+    EXPECT_TRUE(r.Of("window", "Tdatensicherfrm").empty());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(Mit(name), bytes) << name;
+  }
 }
 
 }  // namespace

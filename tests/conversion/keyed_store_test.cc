@@ -76,6 +76,39 @@ TEST_F(BankStore, OpeningWithAnotherLengthReports1003AndGoesOn) {
   CloseDataFile(engine, h, 0);
 }
 
+TEST_F(BankStore, AHeaderThatCannotBeReadIsNotWrittenBackAtClose) {
+  // Header read refused, and the header record cut short: either way the read is reported as a
+  // short read (100) and the file keeps its bytes.
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    const char* fault;
+  };
+  std::vector<std::uint8_t> sound = HeaderRecord(52, -1, 0, 7);
+  sound.resize(2 * 52, 1);
+  const Case cases[] = {
+      {"read refused", sound, "read@*\\BANKDAT.DAT:1:5"},
+      {"file shorter than its header", std::vector<std::uint8_t>(sound.begin(), sound.begin() + 10),
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reports().clear();
+    WriteBytes("bankdat.dat", c.file);
+    std::string error;
+    if (c.fault) {
+      ASSERT_TRUE(AddFault(c.fault, &error)) << error;
+    }
+    DataFileHandle h;
+    OpenDataFile(engine, h, Win("bankdat.dat"), 52, 50009);
+    ASSERT_FALSE(Reports().empty());
+    EXPECT_EQ(Reports()[0], (Report{50009, 9939, 8, 100}));
+    CloseDataFile(engine, h, 0);
+    EXPECT_EQ(Bytes("bankdat.dat"), c.file);
+    ClearFaults();
+  }
+}
+
 TEST_F(MemberStore, IndexLengthAndKeyFaults) {
   // A header that says 243 (and one page) opened as an index with K = 25 (L = 481).
   WriteRecords("mitdat.ix1", {HeaderRecord(243, -1, 0, 1), PageRecord(8, 0, {{"A", 1, 0}})});

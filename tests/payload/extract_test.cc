@@ -212,6 +212,11 @@ void DataEndsInChunk(ArchiveBytes& a) {
 void DataEndsBeforeLastEntry(ArchiveBytes& a) {
   a.data.resize(3);
 }
+// The second entry's name "\WKOLVAD\zwei.bin" made to name drive Z: "Z:\OLVAD\zwei.bin".
+void DriveInSecondName(ArchiveBytes& a) {
+  const std::string drive = "Z:\\";
+  std::copy(drive.begin(), drive.end(), a.directory.begin() + 1 + kArchiveEntrySize + 1);
+}
 
 TEST_F(ExtractTest, ADamagedArchiveIsReportedWithItsOwnStep) {
   const DamageCase cases[] = {
@@ -223,6 +228,7 @@ TEST_F(ExtractTest, ADamagedArchiveIsReportedWithItsOwnStep) {
       {"data ends inside a chunk length", DataEndsInLength, "4/100\\WKOLVAD\\zwei.bin", true},
       {"data ends inside a chunk", DataEndsInChunk, "4/100\\WKOLVAD\\zwei.bin", true},
       {"data ends before an entry", DataEndsBeforeLastEntry, "4/100\\WKOLVAD\\zwei.bin", true},
+      {"a name with a drive", DriveInSecondName, "3/13", false},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,7 +2,9 @@
 #include "platform/ui/transcript.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "platform/faults.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qtext.h"
@@ -137,7 +139,15 @@ void ScriptError(int line, std::string_view reason) {
 }
 
 void Exit(int status) {
-  WriteLine("{\"event\":\"exit\",\"status\":" + std::to_string(status) + "}");
+  std::string line = "{\"event\":\"exit\",\"status\":" + std::to_string(status);
+  std::vector<long long> counts = FaultMatchCounts();
+  if (!counts.empty()) {
+    line += ",\"faults\":[";
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      line += (i ? "," : "") + std::to_string(counts[i]);
+    line += "]";
+  }
+  WriteLine(line + "}");
 }
 
 }  // namespace kolva::ui::transcript

@@ -7,7 +7,8 @@
 //   {"event":"step","line":N,"window":C,"action":A}                                  scripted step
 //   {"event":"tone","hz":F,"ms":D}                                                    every tone
 //   {"event":"script-error","line":N,"reason":R}
-//   {"event":"exit","status":S}
+//   {"event":"exit","status":S}                      with --fault also "faults":[M,...]: the
+//                                                     operations each rule matched, in order
 //
 // A control: {"name","kind","text","visible","enabled"} and where they apply "focused", "items" and
 // "checked" (radio group: the item counted from 1, 0 for none), "position" (progress bar), "rows"

@@ -1,0 +1,165 @@
+// Paths from the medium that try to leave the drive: archive entry names and the stored paths of a
+// backup set. Whatever they say, kolva-setup writes nothing outside the drive's folder; drive Z of
+// the drive map is a host folder beside the drives, as the default map's z -> / would be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "setup_harness.h"
+
+namespace kolva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kSecondEntryName = 1 + 63;       // length byte of archive entry 2's name
+constexpr std::size_t kSecondStoredPath = 8 + 48 + 1;  // length byte of set entry 2's path
+
+// A sandbox with drive Z outside the drives, and what lies around drive C before the run.
+class Surroundings {
+ public:
+  explicit Surroundings(Sandbox& box) : box_(box), outside_(box.Root() + "/outside") {
+    fs::create_directories(outside_);
+    fs::create_directory_symlink(outside_, box.Root() + "/drives/z");
+  }
+
+  // Call after the medium is laid out, before the run.
+  void Take() {
+    medium_.clear();
+    for (const auto& e : fs::recursive_directory_iterator(box_.Medium()))
+      medium_[e.path().string()] = ReadHostFile(e.path().string());
+    before_ = Paths();
+  }
+
+  void ExpectNothingWrittenOutsideC() const {
+    EXPECT_EQ(Paths(), before_);
+    EXPECT_TRUE(fs::is_empty(outside_));
+    for (const auto& [path, bytes] : medium_) EXPECT_EQ(ReadHostFile(path), bytes) << path;
+  }
+
+ private:
+  // Every host path under the sandbox that is neither on drive C nor a file of the run itself.
+  std::set<std::string> Paths() const {
+    std::set<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(box_.Root()); it != fs::end(it); ++it) {
+      std::string rel = fs::relative(it->path(), box_.Root()).string();
+      if (rel == "drives/c" || rel == "drives/z") it.disable_recursion_pending();
+      if (rel.rfind("drives/c/", 0) == 0 || rel.rfind("script", 0) == 0 ||
+          rel.rfind("transcript", 0) == 0 || rel.rfind("stderr", 0) == 0 ||
+          rel.rfind("mutex/", 0) == 0)
+        continue;
+      paths.insert(rel);
+    }
+    return paths;
+  }
+
+  Sandbox& box_;
+  std::string outside_;
+  std::map<std::string, std::string> medium_;
+  std::set<std::string> before_;
+};
+
+TEST(HostilePaths, ArchiveEntriesStayOnTheTargetDrive) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int lengthByte;       // -1: the name's length
+    const char* landsAt;  // host path under drive C; nullptr: the archive is refused
+  } cases[] = {
+      {"dot-dots above the root", "\\..\\..\\..\\..\\escape.txt", -1, "escape.txt"},
+      {"relative dot-dots", "..\\..\\..\\escape.txt", -1, "escape.txt"},
+      {"doubled and mixed separators", "\\\\WKOLVAD\\\\\\TDB//bic.txt", -1, "WKOLVAD/TDB/bic.txt"},
+      {"drive Z", "Z:\\escape.txt", -1, nullptr},
+      {"drive Z with dot-dots", "Z:..\\..\\escape.txt", -1, nullptr},
+      {"the medium's own drive", "M:\\SETUP\\k_olvaD.dat", -1, nullptr},
+      {"a length byte above 60", "\\..\\..\\" + std::string(53, 'L'), 255, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    Surroundings around(box);
+    std::string directory = ReadHostFile(box.Medium() + "/k_olvaD.000");
+    ASSERT_LE(c.name.size(), 60u);
+    directory[kSecondEntryName] =
+        static_cast<char>(c.lengthByte < 0 ? static_cast<int>(c.name.size()) : c.lengthByte);
+    directory.replace(kSecondEntryName + 1, 60, c.name + std::string(60 - c.name.size(), '\0'));
+    WriteHostFile(box.Medium() + "/k_olvaD.000", directory);
+    around.Take();
+
+    bool refused = c.landsAt == nullptr && c.lengthByte < 0;
+    std::string script = "Tsetupfrm click k_ok\n";
+    if (refused) {
+      script +=
+          "message expect text Probleme bei der Installation;Fehler :3/13 Bitte wenden Sie sich "
+          "an TARVIK\nmessage key Enter\n";
+    } else {
+      script +=
+          "Tinfofrm key Enter\nTinfofrm expect Label1 Die Installation von KOLVA ist "
+          "abgeschlossen.\nTinfofrm key Enter\n";
+    }
+    ScriptedRun r = box.Run(script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken()) << r.err;
+    around.ExpectNothingWrittenOutsideC();
+    std::string c_ = box.DriveRoot('C');
+    if (c.landsAt) {
+      EXPECT_TRUE(fs::exists(c_ + "/" + c.landsAt));
+    } else if (c.lengthByte > 0) {
+      // Cut to its 60 characters, the name lands in C's root.
+      EXPECT_TRUE(fs::exists(c_ + "/" + std::string(53, 'L')));
+    } else {
+      EXPECT_FALSE(fs::exists(c_ + "/WKOLVAD/TDB/text.txt"));
+    }
+  }
+}
+
+TEST(HostilePaths, StoredPathsOutsideTheDataFolderFailTheRestore) {
+  const std::string kFailed =
+      "Tsetupfrm click k_ok\n"
+      "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
+      "Tinfofrm click button_ok\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n";
+  struct Case {
+    const char* what;
+    std::string path;
+    int lengthByte;  // -1: the path's length
+  } cases[] = {
+      {"drive C", "C:\\EVIL.DAT", -1},
+      {"drive Z", "Z:\\EVIL.DAT", -1},
+      {"drive Z, relative", "Z:EVIL.DAT", -1},
+      {"dot-dots", "\\WKOLVAD\\MIT\\..\\..\\EVIL", -1},
+      {"the folder itself", "\\WKOLVAD\\MIT\\..", -1},
+      {"doubled separator", "\\WKOLVAD\\MIT\\\\EVIL.DAT", -1},
+      {"a subfolder", "\\WKOLVAD\\MIT\\SUB\\EVIL.DAT", -1},
+      {"a length byte above 40", "\\WKOLVAD\\MIT\\" + std::string(27, 'L'), 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    Surroundings around(box);
+    std::string header = ReadHostFile(box.Medium() + "/MIT00000.W01");
+    ASSERT_LE(c.path.size(), 40u);
+    header[kSecondStoredPath] =
+        static_cast<char>(c.lengthByte < 0 ? static_cast<int>(c.path.size()) : c.lengthByte);
+    header.replace(kSecondStoredPath + 1, 40, c.path + std::string(40 - c.path.size(), '\0'));
+    WriteHostFile(box.Medium() + "/MIT00000.W01", header);
+    around.Take();
+
+    ScriptedRun r = box.Run(kFailed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken()) << r.err;
+    around.ExpectNothingWrittenOutsideC();
+    // Nothing of the set was restored, and nothing beside the data folder's files.
+    std::string c_ = box.DriveRoot('C');
+    EXPECT_FALSE(fs::exists(c_ + "/WKOLVAD/MIT/STAMM.DAT"));
+    EXPECT_FALSE(fs::exists(c_ + "/EVIL.DAT"));
+    EXPECT_FALSE(fs::exists(c_ + "/EVIL"));
+    EXPECT_FALSE(fs::exists(c_ + "/WKOLVAD/MIT/SUB"));
+  }
+}
+
+}  // namespace
+}  // namespace kolva::test
