@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "set_fixture.h"
+#include "support/set_fixture.h"
 #include "shared/catalogue_file.h"
 #include "support/program_run.h"
 

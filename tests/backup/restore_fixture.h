@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backup/backupdrive.h"
-#include "set_fixture.h"
+#include "support/set_fixture.h"
 #include "shared/dialogs.h"
 #include "support/temp_drive_map.h"
 #include "viewer/listfacility.h"

@@ -11,7 +11,7 @@
 
 #include "backup/backupset.h"
 #include "backup/setblock.h"
-#include "set_fixture.h"
+#include "support/set_fixture.h"
 #include "support/program_run.h"
 
 namespace kolva::backuptest {
