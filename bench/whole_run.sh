@@ -5,8 +5,9 @@
 #   1. an update installation from a 290 MB archive (the catalogue and 29 files of 10,000,000
 #      bytes) over an existing installation of the same files, against `tar -xf` of the same files
 #      over an existing copy (wall time, start-up included);
-#   2. peak resident memory of a whole first installation (demo medium and 290 MB medium) against
-#      the minimal Qt program showing a dialog with one edit field (bench/ui).
+#   2. peak resident memory of a whole first installation with the restore of the seed set (demo
+#      medium and 290 MB medium) against the minimal Qt program showing a dialog with one edit
+#      field (bench/ui).
 # kolva-setup runs with --fast (the per-file 10 ms pauses and the closing screen's 2 s are waits
 # by design, taken on the virtual clock) and --sound none, on the offscreen platform.
 #   bench/whole_run.sh [BUILD] [REPETITIONS]      (default build/default, 7)
@@ -33,6 +34,8 @@ done
 "$tool" pack "$stage/manifest.txt" "$work/big" >/dev/null
 (cd "$stage" && tar -cf "$work/big.tar" WKOLVAD)
 "$src/scripts/make-medium.sh" "$build" "$work/demo" >/dev/null
+# The big medium carries the demo's seed set too: a first installation restores it.
+cp "$work/demo"/MIT00000.* "$work/big/"
 
 # One drive map per program; drive D is the medium. The update target holds an installation
 # whose data are current, so the run ends with the closing message.
@@ -45,7 +48,7 @@ map first-demo "$work/demo"
 map first-big "$work/big"
 mkdir -p "$work/tar"
 printf 'Tsetupfrm click k_ok\nTinfofrm key Enter\n' >"$work/update.txt"
-printf 'Tsetupfrm click k_ok\nmessage key Enter\nmessage key Enter\n' >"$work/first.txt"
+printf 'Tsetupfrm click k_ok\nTinfofrm key Enter\nTinfofrm key Enter\n' >"$work/first.txt"
 
 setup_run() {  # setup_run NAME SCRIPT: one run started from the medium; prints "wall kB user sys"
   (cd "$work/$1/drives/d" && /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$setup" \
