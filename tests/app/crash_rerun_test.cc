@@ -25,6 +25,7 @@
 #include <map>
 #include <vector>
 
+#include "installation_scenarios.h"
 #include "killed_run.h"
 #include "setup_harness.h"
 #include "support/host_files.h"
@@ -35,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kClosingText[] = "Die Installation von KOLVA ist abgeschlossen.";
 constexpr int kMaxAttempts = 8;  // reruns of one moment while the answers are found
 constexpr long long kMoments = KOLVA_CRASH_MOMENTS;  // moments killed in each scenario
 // A rule that never fires makes the run count its file operations (the exit event's "faults").
@@ -88,59 +88,10 @@ std::string FirstDifference(const DataFiles& now, const DataFiles& want) {
   return "";
 }
 
-struct Scenario {
-  const char* name;
-  // Lays out the drives before a run (the medium is already on M).
-  void (*prepare)(Sandbox& box, const std::string& fixtures);
-};
-
-// The seed set on the medium holds 20 members, so that a run takes a few hundred changes.
-void SmallSeedSet(Sandbox& box, const std::string& fixtures) {
-  for (const char* name : {"MIT00000.W01", "MIT00000.001"})
-    fs::copy_file(fixtures + "/set/" + name, box.Medium() + "/" + name,
-                  fs::copy_options::overwrite_existing);
-}
-
-void FirstInstallation(Sandbox& box, const std::string& fixtures) {
-  SmallSeedSet(box, fixtures);
-}
-
-void UpdateFrom43(Sandbox& box, const std::string& fixtures) {
-  SmallSeedSet(box, fixtures);
-  fs::copy(fixtures + "/data43", box.DriveRoot('C'), fs::copy_options::recursive);
-}
-
-const Scenario kScenarios[] = {{"first installation", FirstInstallation},
-                               {"update from 4.3", UpdateFrom43}};
-
-// Makes the fixtures once: a seed set of 20 members and data of version 4.3 of 40 members.
-std::string Fixtures() {
-  static TempDir dir("kolva-crash");
-  static bool made = false;
-  if (made) return dir.path();
-  made = true;
-  ProgramResult seed = RunTool({"mkdata", dir / "seed", "--version", "4.71", "--members", "20",
-                                "--banks", "10", "--seed", "1"});
-  EXPECT_EQ(seed.status, 0) << seed.err;
-  fs::create_directories(dir / "set");
-  ProgramResult set = RunTool({"backup", "create", dir / "seed/WKOLVAD/MIT", dir / "set", "0"});
-  EXPECT_EQ(set.status, 0) << set.err;
-  ProgramResult old = RunTool({"mkdata", dir / "data43", "--version", "4.3", "--members", "40",
-                               "--banks", "10", "--seed", "3"});
-  EXPECT_EQ(old.status, 0) << old.err;
-  return dir.path();
-}
-
 std::string ScriptOf(const std::vector<std::string>& windows) {
   std::string script;
   for (const auto& w : windows) script += Answer(w);
   return script;
-}
-
-bool ShowedClosing(const ScriptedRun& r) {
-  for (const auto& e : r.Of("window", "Tinfofrm"))
-    if (TextOf(e, "Label1") == kClosingText) return true;
-  return false;
 }
 
 // Runs the installation in the box, answering each window it waits in: the windows of `windows`
@@ -205,7 +156,7 @@ TEST_P(CrashRerun, EveryMomentReachesTheDataOfAnUninterruptedRun) {
   long long operations = 0;
   {
     Sandbox box;
-    scenario.prepare(box, Fixtures());
+    scenario.prepare(box);
     ScriptedRun r = RunAnswering(box, windows, {"--fault", kCountingRule});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(ShowedClosing(r));
@@ -222,7 +173,7 @@ TEST_P(CrashRerun, EveryMomentReachesTheDataOfAnUninterruptedRun) {
   for (long long i = 0; i < kMoments; ++i) {
     const long long n = 1 + i * (operations - 1) / (kMoments - 1);
     Sandbox box;
-    scenario.prepare(box, Fixtures());
+    scenario.prepare(box);
     KilledRun killed =
         RunKilledAtCall(InstallationCall(box, windows, "killed"), kOperationCounter, n);
     if (!killed.supported) GTEST_SKIP() << "runs cannot be traced here";

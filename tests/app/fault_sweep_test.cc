@@ -12,6 +12,7 @@
 #include <set>
 
 #include "conversion/masterrecord.h"
+#include "installation_scenarios.h"
 #include "setup_harness.h"
 #include "support/program_run.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kClosingText[] = "Die Installation von KOLVA ist abgeschlossen.";
 constexpr int kMaxAttempts = 16;   // runs of one fault while the answers are found
 constexpr int kMaxAnswers = 1000;  // more dialogs than this in one run is a loop
 constexpr int kCodes[] = {5, 32, 101};
@@ -115,46 +115,6 @@ bool NotedFileError(Snapshot& after, const Snapshot& clean) {
   return true;
 }
 
-struct Scenario {
-  const char* name;
-  // Lays out the drives before a run (the medium is already on M).
-  void (*prepare)(Sandbox& box, const std::string& fixtures);
-};
-
-// The seed set on the medium holds 20 members, so that the sweep stays short.
-void SmallSeedSet(Sandbox& box, const std::string& fixtures) {
-  for (const char* name : {"MIT00000.W01", "MIT00000.001"})
-    fs::copy_file(fixtures + "/set/" + name, box.Medium() + "/" + name,
-                  fs::copy_options::overwrite_existing);
-}
-
-void FirstInstallation(Sandbox& box, const std::string& fixtures) {
-  SmallSeedSet(box, fixtures);
-}
-
-void UpdateFrom43(Sandbox& box, const std::string& fixtures) {
-  SmallSeedSet(box, fixtures);
-  fs::copy(fixtures + "/data43", box.DriveRoot('C'), fs::copy_options::recursive);
-}
-
-// Makes the fixtures once: a seed set of 20 members and data of version 4.3.
-std::string Fixtures() {
-  static std::string dir;
-  if (!dir.empty()) return dir;
-  std::string tmpl = (fs::temp_directory_path() / "kolva-sweep-XXXXXX").string();
-  dir = mkdtemp(tmpl.data());
-  ProgramResult seed = RunTool({"mkdata", dir + "/seed", "--version", "4.71", "--members", "20",
-                                "--banks", "10", "--seed", "1"});
-  EXPECT_EQ(seed.status, 0) << seed.err;
-  fs::create_directories(dir + "/set");
-  ProgramResult set = RunTool({"backup", "create", dir + "/seed/WKOLVAD/MIT", dir + "/set", "0"});
-  EXPECT_EQ(set.status, 0) << set.err;
-  ProgramResult old = RunTool({"mkdata", dir + "/data43", "--version", "4.3", "--members", "20",
-                               "--banks", "10", "--seed", "3"});
-  EXPECT_EQ(old.status, 0) << old.err;
-  return dir;
-}
-
 struct Outcome {
   ScriptedRun run;
   Snapshot before;
@@ -173,7 +133,7 @@ Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
   Outcome out;
   for (int attempt = 0;; ++attempt) {
     Sandbox box;
-    scenario.prepare(box, Fixtures());
+    scenario.prepare(box);
     std::string drives = box.Root() + "/drives";
     out.before = Take(drives);
     std::string script;
@@ -217,12 +177,6 @@ std::vector<std::string> Told(const ScriptedRun& r) {
   return told;
 }
 
-bool ShowedClosing(const ScriptedRun& r) {
-  for (const auto& t : Told(r))
-    if (t == kClosingText) return true;
-  return false;
-}
-
 long long OperationsOf(const ScriptedRun& r) {
   auto exits = r.Of("exit");
   if (exits.empty()) return -1;
@@ -231,9 +185,6 @@ long long OperationsOf(const ScriptedRun& r) {
 }
 
 class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
-
-const Scenario kScenarios[] = {{"first installation", FirstInstallation},
-                               {"update from 4.3", UpdateFrom43}};
 
 TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   const Scenario& scenario = kScenarios[std::get<0>(GetParam())];

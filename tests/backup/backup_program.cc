@@ -22,6 +22,7 @@
 #include "shared/dialogs.h"
 #include "shared/dialogwindows.h"
 #include "shared/globals.h"
+#include "support/program_steps.h"
 
 namespace {
 
@@ -66,16 +67,6 @@ int main(int argc, char** argv) {
   InstallDialogWindows();
   InstallBackupWindows();
   RunOk = true;  // as the installation run has it when it opens the restore window
-  const char* steps = std::getenv("BACKUP_STEPS");
-  std::string all = steps ? steps : "";
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    std::string step = all.substr(start, end - start);
-    while (!step.empty() && step.front() == ' ') step.erase(0, 1);
-    if (!step.empty()) RunStep(step);
-    start = end + 1;
-  }
+  kolva::test::RunStepsOf("BACKUP_STEPS", RunStep);
   ExitProgram(0);
 }

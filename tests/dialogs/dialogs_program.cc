@@ -27,6 +27,7 @@
 #include "shared/dialogs.h"
 #include "shared/dialogwindows.h"
 #include "shared/fatal.h"
+#include "support/program_steps.h"
 
 namespace {
 
@@ -104,16 +105,6 @@ int main(int argc, char** argv) {
   ReportMissingTexts = true;
   SetExitHandler(NoteExitHandler);
   InstallDialogWindows();
-  const char* steps = std::getenv("DIALOG_STEPS");
-  std::string all = steps ? steps : "";
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    std::string step = all.substr(start, end - start);
-    while (!step.empty() && step.front() == ' ') step.erase(0, 1);
-    if (!step.empty()) RunStep(step);
-    start = end + 1;
-  }
+  kolva::test::RunStepsOf("DIALOG_STEPS", RunStep);
   ExitProgram(0);
 }

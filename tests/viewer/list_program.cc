@@ -30,6 +30,7 @@
 #include "shared/dialogwindows.h"
 #include "shared/fatal.h"
 #include "shared/globals.h"
+#include "support/program_steps.h"
 #include "viewer/btab.h"
 #include "viewer/listfacility.h"
 
@@ -160,16 +161,6 @@ int main(int argc, char** argv) {
   ReportMissingTexts = true;
   InstallDialogWindows();
   InstallListWindows();
-  const char* steps = std::getenv("LIST_STEPS");
-  std::string all = steps ? steps : "";
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    std::string step = all.substr(start, end - start);
-    while (!step.empty() && step.front() == ' ') step.erase(0, 1);
-    if (!step.empty()) RunStep(step);
-    start = end + 1;
-  }
+  kolva::test::RunStepsOf("LIST_STEPS", RunStep);
   ExitProgram(0);
 }

@@ -1,0 +1,60 @@
+// The fixtures are made once per test program: a seed set of 20 members and data of version 4.3
+// of 20 members, from kolva-tool.
+#include "installation_scenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/program_run.h"
+
+namespace kolva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixtures() {
+  static TempDir dir("kolva-scenarios");
+  static bool made = false;
+  if (made) return dir.path();
+  made = true;
+  ProgramResult seed = RunTool({"mkdata", dir / "seed", "--version", "4.71", "--members", "20",
+                                "--banks", "10", "--seed", "1"});
+  EXPECT_EQ(seed.status, 0) << seed.err;
+  fs::create_directories(dir / "set");
+  ProgramResult set = RunTool({"backup", "create", dir / "seed/WKOLVAD/MIT", dir / "set", "0"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  ProgramResult old = RunTool({"mkdata", dir / "data43", "--version", "4.3", "--members", "20",
+                               "--banks", "10", "--seed", "3"});
+  EXPECT_EQ(old.status, 0) << old.err;
+  return dir.path();
+}
+
+// The medium's seed set replaced by the small one.
+void SmallSeedSet(Sandbox& box) {
+  for (const char* name : {"MIT00000.W01", "MIT00000.001"})
+    fs::copy_file(Fixtures() + "/set/" + name, box.Medium() + "/" + name,
+                  fs::copy_options::overwrite_existing);
+}
+
+void FirstInstallation(Sandbox& box) {
+  SmallSeedSet(box);
+}
+
+void UpdateFrom43(Sandbox& box) {
+  SmallSeedSet(box);
+  fs::copy(Fixtures() + "/data43", box.DriveRoot('C'), fs::copy_options::recursive);
+}
+
+}  // namespace
+
+const Scenario kScenarios[2] = {{"first installation", FirstInstallation},
+                                {"update from 4.3", UpdateFrom43}};
+
+bool ShowedClosing(const ScriptedRun& r) {
+  for (const auto& e : r.Of("window", "Tinfofrm"))
+    if (TextOf(e, "Label1") == kClosingText) return true;
+  return false;
+}
+
+}  // namespace kolva::test
