@@ -1,8 +1,9 @@
 // Fuzz target: a backup set through the set checker and the restore. The input's first 2408 bytes
 // are the set header file MIT00001.W01 (all of the input when shorter); the rest gives the set data
 // file MIT00001.001 in pieces, so that short inputs reach whole 12288-byte blocks: a two-byte
-// little-endian length L (taken modulo 12289) and L bytes, filled up with zeros to a block; what is
-// left over when no whole piece remains is appended as it stands, a partial last block.
+// little-endian length L (taken modulo 12289) and L bytes, filled up with zeros to a block, for at
+// most 8 blocks; what is left over when no whole piece remains, or after the eighth block, is
+// appended as it stands, a partial last block.
 //
 // The set is the only one in \WSICH-KOLVAD of drive C, the counter file is there, the data folder
 // \WKOLVAD\MIT holds STAMM.DAT and ALT.DAT of an earlier installation, and the restore runs as the
@@ -49,6 +50,8 @@ const std::string kOldMaster(3024, '\x5a');
 const std::string kOldOther = "earlier data";
 const std::string kDataRel = "c/WKOLVAD/MIT/";
 const std::string kListFileRel = "c/WKOLVAD/bbb1";
+// Blocks made of pieces: enough for sets of several files, few enough to keep a run short.
+constexpr std::size_t kMaxPieces = 8;
 
 std::vector<std::string> dialogs;
 
@@ -85,7 +88,7 @@ void DriveDialog() {
 std::string DataFileOf(std::string_view pieces) {
   std::string out;
   std::size_t at = 0;
-  while (pieces.size() - at >= 2) {
+  for (std::size_t made = 0; made < kMaxPieces && pieces.size() - at >= 2; ++made) {
     std::size_t length =
         (static_cast<std::uint8_t>(pieces[at]) |
          static_cast<std::size_t>(static_cast<std::uint8_t>(pieces[at + 1])) << 8) %
