@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "set_fixture.h"
 #include "shared/catalogue_file.h"
 #include "support/program_run.h"
+#include "support/set_fixture.h"
 
 namespace kolva::backuptest {
 namespace {

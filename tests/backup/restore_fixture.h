@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "backup/backupdrive.h"
-#include "set_fixture.h"
 #include "shared/dialogs.h"
+#include "support/set_fixture.h"
 #include "support/temp_drive_map.h"
 #include "viewer/listfacility.h"
 

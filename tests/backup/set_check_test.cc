@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "backup/setblock.h"
-#include "set_fixture.h"
+#include "support/set_fixture.h"
 
 namespace kolva::backuptest {
 namespace {

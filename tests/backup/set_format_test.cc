@@ -8,7 +8,7 @@
 #include "backup/backupset.h"
 #include "backup/setblock.h"
 #include "backup/setwriter.h"
-#include "set_fixture.h"
+#include "support/set_fixture.h"
 
 namespace kolva::backuptest {
 namespace {

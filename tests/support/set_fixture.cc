@@ -1,5 +1,5 @@
 // Backup sets built in memory for the tests.
-#include "set_fixture.h"
+#include "support/set_fixture.h"
 
 #include <gtest/gtest.h>
 

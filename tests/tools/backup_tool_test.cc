@@ -11,8 +11,8 @@
 
 #include "backup/backupset.h"
 #include "backup/setblock.h"
-#include "set_fixture.h"
 #include "support/program_run.h"
+#include "support/set_fixture.h"
 
 namespace kolva::backuptest {
 namespace {
