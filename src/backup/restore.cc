@@ -13,6 +13,7 @@
 #include "backup/setchooser.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/names.h"
 #include "shared/catalogue.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
@@ -40,6 +41,16 @@ std::uint8_t recordBuffer[kBlockSize];
 
 // The file being restored; closed between files.
 File target;
+
+// The master record is restored under this name and renamed to its stored path when every other
+// file is complete: STAMM.DAT is there only over complete data, so that a restore cut short by a
+// crash is restored again by the next setup run instead of being taken for the product's data.
+constexpr std::string_view kMasterBeingRestored = "\\WKOLVAD\\MIT\\STAMM.$$$";
+
+bool NamesFile(std::string_view storedPath, std::string_view fileName) {
+  std::string_view name;
+  return DataFileNameOf(storedPath, name) && NameKey(name) == NameKey(fileName);
+}
 
 // Step 2: false when the user cancelled at I 9407.
 bool CounterFileReady() {
@@ -78,6 +89,9 @@ bool SetIsRestorable() {
     std::string_view name;
     if (entry.rawPathLength > kStoredPathMax || !DataFileNameOf(entry.storedPath.view(), name))
       return false;
+    // The name the master record is restored under is the restore's own.
+    if (NamesFile(entry.storedPath.view(), kMasterBeingRestored.substr(kDataFolder.size())))
+      return false;
     // A record is rebuilt in recordBuffer, and at least the 3 bytes every record stores.
     if (entry.blockCount > 0 &&
         (entry.recordSize < kMinStoredLength || entry.recordSize > kMaxSetRecordSize))
@@ -100,7 +114,8 @@ bool BlockIsSound(std::size_t recordSize) {
 
 // Step 5 for one entry: false on any failure (the target may be left open).
 bool RestoreFile(const SetEntry& entry) {
-  FileCreate(target, entry.storedPath.view(), entry.recordSize);
+  bool master = NamesFile(entry.storedPath.view(), kMasterFileName);
+  FileCreate(target, master ? kMasterBeingRestored : entry.storedPath.view(), entry.recordSize);
   if (IoResult() != kIoOk) return false;
   for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
     // A block that is not there whole holds nothing to decode.
@@ -118,12 +133,34 @@ bool RestoreFile(const SetEntry& entry) {
   return IoResult() == kIoOk;
 }
 
+// The master record the set holds, if any, takes its place; the last entry naming it wins, as
+// when each was written in turn.
+bool PlaceMasterRecord() {
+  for (std::size_t i = ChosenSetHeader.UsedEntries(); i-- > 0;) {
+    std::string_view path = ChosenSetHeader.entries[i].storedPath.view();
+    if (!NamesFile(path, kMasterFileName)) continue;
+    RenameFile(kMasterBeingRestored, path);
+    return IoResult() == kIoOk;
+  }
+  return true;
+}
+
+// Data the set replaces lose their master record before the first file is written.
+bool RemoveMasterRecord() {
+  std::string master(kDataFolder);
+  master += kMasterFileName;
+  EraseFile(master);
+  int code = IoResult();
+  return code == kIoOk || code == kIoFileNotFound;
+}
+
 Outcome RestoreChosenSet() {
   showWaitCursor();
   ProgressDivisor = ChosenSetHeader.progressDivisor;
-  if (!SetIsRestorable()) return Outcome::kFailed;
+  if (!SetIsRestorable() || !RemoveMasterRecord()) return Outcome::kFailed;
   for (std::size_t i = 0; i < ChosenSetHeader.UsedEntries(); ++i)
     if (!RestoreFile(ChosenSetHeader.entries[i])) return Outcome::kFailed;
+  if (!PlaceMasterRecord()) return Outcome::kFailed;
   FileClose(SetDataFile);
   ClearIoResult();
   return Outcome::kRestored;
@@ -145,6 +182,7 @@ void DiscardFailedRestore() {
   std::string master(kDataFolder);
   master += kMasterFileName;
   EraseFile(master);
+  EraseFile(kMasterBeingRestored);
   ClearIoResult();
 }
 

@@ -112,13 +112,20 @@ bool PageUsable(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
 }
 
 // Frees slot s for another page: a changed page is packed and written to its own file first.
-void EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
+// False when that write failed: the slot then keeps the page, unpacked and still changed, so that
+// a later flush writes it again and no other page is read over it.
+bool EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
   if (slot.changed && slot.file) {
     PackPage(e, slot.image, slot.file->keyLength);
     WriteRecordAt(e, *slot.file, slot.page, slot.image, loc);
+    if (e.EngineResult != 0) {
+      UnpackPage(e, slot.image, slot.file->keyLength);
+      return false;
+    }
   }
   slot.file = nullptr;
   slot.changed = false;
+  return true;
 }
 
 // A page just read must have 1 to 14 items and keys of at most K characters.
@@ -208,8 +215,10 @@ void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int 
 
 void CloseDataFile(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
   if (h.headerKnown) WriteHeader(e, h, loc);
+  bool wasOpen = h.file.isOpen();
   FileClose(h.file);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
+  if (e.EngineResult != 0 && wasOpen) ++e.lostWrites;
   CheckEngineResult(e, loc);
 }
 
@@ -218,6 +227,7 @@ void ReadRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, void* buffe
   FileSeek(h.file, n);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
   CheckEngineResult(e, loc);
+  if (e.EngineResult != 0) return;
   std::int64_t done = 0;
   FileBlockRead(h.file, buffer, 1, &done);
   ClearIoResult();
@@ -230,12 +240,19 @@ void WriteRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, const void
                    std::int32_t loc) {
   FileSeek(h.file, n);
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
-  CheckEngineResult(e, loc);
+  if (e.EngineResult != 0) {
+    ++e.lostWrites;
+    CheckEngineResult(e, loc);
+    return;
+  }
   std::int64_t done = 0;
   FileBlockWrite(h.file, buffer, 1, &done);
   ClearIoResult();
   ++e.fileWrites;
-  if (done == 0) e.EngineResult = kEngineWriteFailed;
+  if (done == 0) {
+    e.EngineResult = kEngineWriteFailed;
+    ++e.lostWrites;
+  }
   CheckEngineResult(e, loc);
 }
 
@@ -258,6 +275,11 @@ void TakeRecordNumber(KeyedEngine& e, DataFileHandle& h, std::int32_t& n, std::i
   }
   n = h.freeHead;
   ReadRecordAt(e, h, n, buf, loc);
+  if (e.EngineResult != 0) {  // the chain's link is unknown: the chain stays as it was
+    n = 0;
+    LastOpOk = false;
+    return;
+  }
   h.freeHead = GetI32Le(buf + kRecordStatus);
   h.freeCount = h.freeCount - 1;
 }
@@ -344,8 +366,15 @@ std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std:
   }
   int s = e.cache.order[0];
   CacheSlot& slot = slots[s - 1];
-  EvictSlot(e, slot, loc);
+  if (!EvictSlot(e, slot, loc)) {
+    LastOpOk = false;
+    return nullptr;
+  }
   ReadRecordAt(e, h, p, slot.image, loc);
+  if (e.EngineResult != 0) {  // the slot holds no page now
+    LastOpOk = false;
+    return nullptr;
+  }
   UnpackPage(e, slot.image, h.keyLength);
   if (!PageSound(e, slot.image, h.keyLength)) {
     Fail(e, kEngineFileDamaged, loc);
@@ -367,7 +396,10 @@ std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, 
   }
   int s = e.cache.order[0];
   CacheSlot& slot = e.cache.slots[s - 1];
-  EvictSlot(e, slot, loc);
+  if (!EvictSlot(e, slot, loc)) {
+    LastOpOk = false;
+    return nullptr;
+  }
   TakeRecordNumber(e, h, p, loc);
   if (p == 0) return nullptr;
   if (p > kLargestPageNumber) {

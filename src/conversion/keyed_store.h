@@ -173,6 +173,9 @@ struct KeyedEngine {
   PageCache cache;
   std::uint64_t fileReads = 0;   // records read from files (statistics for the benchmarks)
   std::uint64_t fileWrites = 0;  // records written to files
+  // Writes and closes that failed, reported or not. A caller that keeps failures unreported
+  // (location 0) compares it before and after its work: EngineResult holds only the last result.
+  std::uint64_t lostWrites = 0;
 };
 
 // Report and check. A location code of 0 keeps a failure in EngineResult without a report.
@@ -186,6 +189,7 @@ void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, in
 void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int length,
                   std::int32_t loc);
 void CloseDataFile(KeyedEngine& e, DataFileHandle& h, std::int32_t loc);
+// A failed positioning transfers nothing: the file's position is then not record n.
 void ReadRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, void* buffer,
                   std::int32_t loc);
 void WriteRecordAt(KeyedEngine& e, DataFileHandle& h, std::int32_t n, const void* buffer,

@@ -42,11 +42,13 @@ constexpr std::size_t kCopiedLength = 25;
 class MemberVisit {
  public:
   // False when a member of the visit could not be read or written, or the visit could not open,
-  // read the header of, or step through the data file and mitdat.ix2.
-  bool complete() const { return complete_; }
+  // read the header of, or step through the data file and mitdat.ix2, or a write of the member
+  // files failed up to now (closing them included).
+  bool complete() const { return complete_ && MemberEngine.lostWrites == lostWritesAtStart_; }
 
   template <typename Visit>
   void Run(Visit visit) {
+    lostWritesAtStart_ = MemberEngine.lostWrites;
     OpenMemberFiles();
     // A file whose header could not be read is open but cannot be walked: mitdat.ix2 would show
     // no members at all.
@@ -76,6 +78,7 @@ class MemberVisit {
 
  private:
   bool complete_ = true;
+  std::uint64_t lostWritesAtStart_ = 0;
 };
 
 void ComposeNameText(MemberVisit& visit) {

@@ -64,6 +64,7 @@ TEST_F(Restore, SeedSetRecreatesEveryFileByteForByte) {
   EXPECT_TRUE(RunOk);
   EXPECT_EQ(shown, std::vector<std::string>{kRestored0C});
   EXPECT_EQ(DataFile("STAMM.DAT"), seed.files[0].records[0]);
+  EXPECT_FALSE(DataFileExists("STAMM.$$$"));
   std::string mitdat = DataFile("MITDAT.DAT");
   ASSERT_EQ(mitdat.size(), 4u * 507);
   EXPECT_EQ(mitdat.substr(0, 507), Record(507, seed.header.substr(0, 14)));
@@ -173,6 +174,7 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
       {"write@*\\MIT\\MITDAT.DAT:3:101", false},  // a full disk at its third record
       {"read@*\\MIT00000.001:2:30", false},       // its block cannot be read
       {"read@*\\MIT00000.001:3:100", true},       // the third file's block is short
+      {"delete@*\\MIT\\STAMM.$$$:1:32", true},    // the master record cannot take its place
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -185,6 +187,7 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(shown, std::vector<std::string>{kFailed});
     EXPECT_FALSE(DataFileExists("STAMM.DAT"));
+    EXPECT_FALSE(DataFileExists("STAMM.$$$"));
     if (c.mitdatWhole)
       EXPECT_EQ(DataFile("MITDAT.DAT").size(), 4u * 507);
     else
@@ -216,9 +219,9 @@ TEST_F(Restore, DamagedSetsFailAsAFailedRestore) {
     bool beforeAnyWrite;  // found before the first file is written; else in SECOND.DAT's block
   };
   std::vector<Case> cases;
-  for (const char* path :
-       {"D:\\WKOLVAD\\MIT\\EVIL.DAT", "\\WKOLVAD\\MIT\\..\\..\\EVIL.DAT", "\\WKOLVAD\\EVIL.DAT",
-        "\\EVIL.DAT", "\\WKOLVAD\\MIT\\SUB\\EVIL.DAT", "\\WKOLVAD\\MIT\\"})
+  for (const char* path : {"D:\\WKOLVAD\\MIT\\EVIL.DAT", "\\WKOLVAD\\MIT\\..\\..\\EVIL.DAT",
+                           "\\WKOLVAD\\EVIL.DAT", "\\EVIL.DAT", "\\WKOLVAD\\MIT\\SUB\\EVIL.DAT",
+                           "\\WKOLVAD\\MIT\\", "\\WKOLVAD\\MIT\\stamm.$$$"})
     cases.push_back(
         {path, {HandHeader(entries(path, 16, 1), 1), stammBlock + HandBlock({"abc"})}, true});
   {
@@ -267,6 +270,7 @@ TEST_F(Restore, DamagedSetsFailAsAFailedRestore) {
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(shown, std::vector<std::string>{kFailed});
     EXPECT_FALSE(DataFileExists("STAMM.DAT"));
+    EXPECT_FALSE(DataFileExists("STAMM.$$$"));
     if (c.beforeAnyWrite) {
       EXPECT_EQ(DataFile("SECOND.DAT"), "old second");
     } else {

@@ -198,6 +198,61 @@ TEST_F(BankStore, WriteFaultIsReportedAndTheOperationGoesOn) {
   EXPECT_EQ(bytes[104 + 4], 0x41);
 }
 
+// A failed positioning leaves the file where the previous operation left it: the record is then
+// neither read from there nor written there, and a lost write is counted even when unreported.
+TEST_F(BankStore, FailedSeekTransfersNothing) {
+  std::vector<std::vector<std::uint8_t>> recs{HeaderRecord(52, -1, 0, 0)};
+  for (int i = 1; i <= 3; ++i) recs.emplace_back(52, static_cast<std::uint8_t>(0x10 * i));
+  WriteRecords("bankdat.dat", recs);
+  DataFileHandle h;
+  OpenDataFile(engine, h, Win("bankdat.dat"), 52, 50009);
+  std::uint8_t rec[52] = {};
+  ReadRecordAt(engine, h, 1, rec, 0);  // the position is now record 2
+  std::string error;
+  ASSERT_TRUE(AddFault("seek@*\\BANKDAT.DAT:1:5", &error)) << error;
+  std::fill(std::begin(rec), std::end(rec), 0x77);
+  ReadRecordAt(engine, h, 3, rec, 0);
+  EXPECT_EQ(engine.EngineResult, 5);
+  EXPECT_EQ(rec[10], 0x77);  // record 2 was not read in place of record 3
+
+  ASSERT_TRUE(AddFault("seek@*\\BANKDAT.DAT:2:5", &error)) << error;
+  ReadRecordAt(engine, h, 1, rec, 0);  // the position is record 2 again
+  std::vector<std::uint8_t> write(52, 0x55);
+  WriteRecordAt(engine, h, 3, write.data(), 0);
+  EXPECT_EQ(engine.EngineResult, 5);
+  EXPECT_EQ(engine.lostWrites, 1u);
+  EXPECT_TRUE(Reports().empty());
+  CloseDataFile(engine, h, 0);
+  EXPECT_EQ(Bytes("bankdat.dat"), [&] {
+    std::vector<std::uint8_t> all;
+    for (const auto& r : recs) all.insert(all.end(), r.begin(), r.end());
+    return all;
+  }());
+}
+
+// A free record whose link cannot be read is not taken: the chain stays for the next append.
+TEST_F(BankStore, UnreadableFreeChainLinkTakesNothing) {
+  std::vector<std::vector<std::uint8_t>> recs{HeaderRecord(52, 2, 1, 0)};
+  recs.emplace_back(52, 0x11);
+  recs.emplace_back(52, 0);
+  PutI32(recs[2], 0, -1);
+  WriteRecords("bankdat.dat", recs);
+  DataFileHandle h;
+  OpenDataFile(engine, h, Win("bankdat.dat"), 52, 50009);
+  std::string error;
+  ASSERT_TRUE(AddFault("read@*\\BANKDAT.DAT:1:5", &error)) << error;
+  std::int32_t n = -5;
+  TakeRecordNumber(engine, h, n, 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_FALSE(LastOpOk);
+  EXPECT_EQ(h.freeHead, 2);
+  EXPECT_EQ(h.freeCount, 1);
+  TakeRecordNumber(engine, h, n, 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(h.freeHead, -1);
+  CloseDataFile(engine, h, 0);
+}
+
 TEST_F(BankStore, TakeRecordNumberConsumesTheFreeChain) {
   // Records 1..6; the chain runs 5 -> 3 -> end.
   std::vector<std::vector<std::uint8_t>> recs{HeaderRecord(52, 5, 2, 0)};
@@ -299,7 +354,8 @@ TEST_F(BankStore, CacheEvictsLeastRecentlyUsedAndWritesChangedPagesOnly) {
 }
 
 // Pages evicted and fetched again are read as the file holds them: fault injection still hits the
-// read, and a failed write leaves the file's old page to be read back.
+// read. A changed page whose write fails stays in its slot: the fetch that needed the slot fails,
+// and the next one writes the page before it takes the slot.
 TEST_F(BankStore, RefetchedPagesAreTheFilesPages) {
   std::vector<std::vector<std::uint8_t>> recs{HeaderRecord(243, -1, 0, 1)};
   for (int i = 1; i <= 13; ++i) recs.push_back(PageRecord(8, 0, {{"P" + std::to_string(i), i, 0}}));
@@ -311,13 +367,18 @@ TEST_F(BankStore, RefetchedPagesAreTheFilesPages) {
   MarkPageChanged(engine, page1);
   std::string error;
   ASSERT_TRUE(AddFault("write@*\\BANKDAT.IX1:1:101", &error)) << error;
-  for (int p = 2; p <= 13; ++p) FetchPage(engine, h, p, 1);  // evicts page 1: its write fails
+  for (int p = 2; p <= 12; ++p) ASSERT_NE(FetchPage(engine, h, p, 1), nullptr);
+  EXPECT_EQ(FetchPage(engine, h, 13, 1), nullptr);  // evicts page 1: its write fails
+  EXPECT_FALSE(LastOpOk);
   EXPECT_EQ(Reports(), (std::vector<Report>{{1, 9939, 8, 101}}));
-  EXPECT_EQ(FetchPage(engine, h, 1, 1)[5], 1);  // the page as the file still holds it
+  EXPECT_EQ(Bytes("bankdat.ix1")[243 * 1 + 5], 1);
+  ASSERT_NE(FetchPage(engine, h, 13, 1), nullptr);  // page 1 written now
+  EXPECT_EQ(Bytes("bankdat.ix1")[243 * 1 + 5], 'X');
+  EXPECT_EQ(FetchPage(engine, h, 1, 1)[5], 'X');  // evicts page 2, reads page 1 back
 
   Reports().clear();
   ASSERT_TRUE(AddFault("read@*\\BANKDAT.IX1:1:5", &error)) << error;
-  FetchPage(engine, h, 2, 44);  // evicted above; its read fails
+  EXPECT_EQ(FetchPage(engine, h, 2, 44), nullptr);  // evicted above; its read fails
   EXPECT_EQ(Reports(), (std::vector<Report>{{44, 9939, 8, 100}}));
   Reports().clear();
   std::uint8_t* page3 = FetchPage(engine, h, 3, 44);

@@ -19,6 +19,7 @@ void ResetEngine(KeyedEngine& e) {
   e.cache = PageCache{};
   e.fileReads = 0;
   e.fileWrites = 0;
+  e.lostWrites = 0;
 }
 
 // A handle as before its first open; a file a test left open is closed.
