@@ -13,7 +13,8 @@
 // I 9415 (RunOk), I 9408 or I 9409 with help 942; every file it opened is closed again; nothing
 // is written outside \WKOLVAD\MIT but the set chooser's list file \WKOLVAD\bbb1 (a scratch file
 // the program's orderly end deletes), and in \WKOLVAD\MIT only the files that the set's entries
-// name, besides STAMM.DAT deleted after a failure. A header that cannot be read whole cancels the
+// name, besides STAMM.DAT, which the restore deletes before it writes (and always after a failure);
+// its own STAMM.$$$ is gone again at the end. A header that cannot be read whole cancels the
 // restore and leaves the data folder as it was. A set the checker finds sound is restored: every
 // file it names holds exactly the records of its blocks, each the stored bytes followed by zeros up
 // to the record size.
@@ -220,9 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& [rel, bytes] : before) {
     if (after.contains(rel)) continue;
-    Require(rel == kDataRel + "STAMM.DAT" && failed, "the restore removed " + rel);
+    Require(rel == kDataRel + "STAMM.DAT" && !cancelled, "the restore removed " + rel);
   }
   if (failed) Require(!after.contains(kDataRel + "STAMM.DAT"), "STAMM.DAT kept after a failure");
+  Require(!after.contains(kDataRel + "STAMM.$$$"), "STAMM.$$$ left behind");
   if (headerFile.size() < kSetHeaderSize) Require(cancelled, "a short header was not refused");
 
   if (check.Sound()) {
