@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of the fuzz corpus (fuzz/corpus/TARGET/seed-*).
 
-Run from the repository root after building kolva-tool (the demo catalogue is compiled with it):
+Run from the repository root after building kolva-tool (the demo catalogue and bank list are compiled
+with it):
     fuzz/make_seeds.py build/default/tools/kolva-tool
 Inputs that fuzzing found are kept beside the seeds under their own names.
 """
@@ -108,6 +109,125 @@ def keyed():
         struct.pack("<i", 2).ljust(52, b"\0") + struct.pack("<i", 1).ljust(52, b"\0"))
 
 
+# Backup set: the 2408-byte header file, then the data file as pieces (two-byte little-endian
+# length and the block's bytes, filled with zeros to 12288 by the target).
+BLOCK = 12288
+
+
+def set_entry(path, size, keyed, blocks, raw_length=None):
+    raw = path.encode("cp1252")
+    n = len(raw) if raw_length is None else raw_length
+    return (b"\0" + bytes([n]) + raw.ljust(40, b"\0")[:40] + b"\0" + bytes([1 if keyed else 0]) +
+            struct.pack("<HH", size, blocks))
+
+
+def set_header(entries, divisor, count=None):
+    head = bytes([len(entries) if count is None else count]) + struct.pack("<i", 0) + b"\0"
+    head += struct.pack("<H", divisor)
+    return (head + b"".join(entries)).ljust(2408, b"\0")
+
+
+def stored(record, keyed_header=False):
+    if keyed_header:
+        return record[:14]
+    n = len(record)
+    while n > 3 and record[n - 1] == 0:
+        n -= 1
+    return record[:n]
+
+
+def set_blocks(size, records, keyed):
+    """The used bytes of each block of one file, by the rules of the encoding."""
+    blocks, block, count = [], b"", 0
+    for i, r in enumerate(records):
+        s = stored(r, keyed and i == 0)
+        if count and BLOCK - (2 + len(block)) < size + 3:
+            blocks.append(struct.pack(">H", count) + block)
+            block, count = b"", 0
+        block += struct.pack(">H", len(s)) + s
+        count += 1
+    if count:
+        blocks.append(struct.pack(">H", count) + block)
+    return blocks
+
+
+def pieces(blocks):
+    return b"".join(struct.pack("<H", len(b)) + b for b in blocks)
+
+
+def written_set(files):
+    entries, blocks, counted = [], [], 0
+    for path, size, keyed, records in files:
+        bs = set_blocks(size, records, keyed)
+        entries.append(set_entry(path, size, keyed, len(bs)))
+        blocks += bs
+        counted += max(len(records), 1)
+    return set_header(entries, max(1, min(65535, counted // 100))), blocks
+
+
+def backupset():
+    master = bytes((i * 7 + 3) % 256 for i in range(3024))
+    keyed_header = struct.pack("<iiiH", -1, 0, 0, 60) + b"junk"
+    files = [("\\WKOLVAD\\MIT\\STAMM.DAT", 3024, False, [master]),
+             ("\\WKOLVAD\\MIT\\mitdat.dat", 60, True,
+              [keyed_header.ljust(60, b"\0"), b"A" * 10 + b"\0" * 50, b"\0" * 60,
+               bytes(range(1, 61))]),
+             ("\\WKOLVAD\\MIT\\Bücher.dat", 3, False, [b"abc"] * 5 + [b"\0\0\0"]),
+             ("\\WKOLVAD\\MIT\\LEER.DAT", 40, False, [])]
+    header, blocks = written_set(files)
+    put("backupset", "sound", header + pieces(blocks))
+    # Records of the largest size: one to a block, whatever they store.
+    largest = [b"abc".ljust(12283, b"\0"), b"\0" * 12283]
+    header2, blocks2 = written_set([("\\WKOLVAD\\MIT\\GROSS.DAT", 12283, False, largest),
+                                    ("\\WKOLVAD\\MIT\\KLEIN.DAT", 4, False, [b"wxyz"] * 3)])
+    put("backupset", "largest-records", header2 + pieces(blocks2))
+    put("backupset", "header-short", header[:1000])
+    put("backupset", "data-short", header + pieces(blocks)[:-20])
+    put("backupset", "count-51", set_header([set_entry("\\WKOLVAD\\MIT\\A.DAT", 3, False, 1)],
+                                            1, count=51) + pieces([b"\0\x01\0\x03abc"]))
+    escape = [set_entry("\\WKOLVAD\\MIT\\..\\..\\X.DAT", 3, False, 1),
+              set_entry("C:\\WKOLVAD\\MIT\\Y.DAT", 3, False, 0)]
+    put("backupset", "path-escape", set_header(escape, 1) + pieces([b"\0\x01\0\x03abc"]))
+    long_path = [set_entry("\\WKOLVAD\\MIT\\" + "L" * 27, 3, False, 1, raw_length=200)]
+    put("backupset", "path-length-200", set_header(long_path, 1) + pieces([b"\0\x01\0\x03abc"]))
+    one = [set_entry("\\WKOLVAD\\MIT\\B.DAT", 16, False, 1)]
+    put("backupset", "length-past-block", set_header(one, 1) + pieces([b"\0\x01\x30\x00abc"]))
+    put("backupset", "count-past-block", set_header(one, 1) + pieces([b"\x10\x00\0\x03abc"]))
+    put("backupset", "length-above-size", set_header(one, 1) + pieces([b"\0\x01\0\x20" + b"x" * 32]))
+    huge = [set_entry("\\WKOLVAD\\MIT\\C.DAT", 12284, False, 1)]
+    put("backupset", "record-size-12284", set_header(huge, 1) + pieces([b"\0\x01\0\x03abc"]))
+    dup = [set_entry("\\WKOLVAD\\MIT\\D.DAT", 3, False, 1), set_entry("\\wkolvad\\mit\\d.dat", 3,
+                                                                       False, 1)]
+    put("backupset", "same-file-twice", set_header(dup, 1) +
+        pieces([b"\0\x01\0\x03abc", b"\0\x01\0\x03xyz"]))
+
+
+# Bank list: 49-byte entries (code 1+8, BIC 12, name 1+27).
+def bank_entry(code, name, code_len=None, name_len=None):
+    c, n = code.encode("cp1252"), name.encode("cp1252")
+    return (bytes([len(c) if code_len is None else code_len]) + c.ljust(8, b"\0")[:8] +
+            b"\x0bMUSTZZ01XXX" + bytes([len(n) if name_len is None else name_len]) +
+            n.ljust(27, b"\0")[:27])
+
+
+def banklist(tool):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "bic.txt")
+        subprocess.run([tool, "bic", "compile", os.path.join(ROOT, "..", "media", "banks.csv"),
+                        out], check=True)
+        with open(out, "rb") as f:
+            put("banklist", "demo", f.read())
+    put("banklist", "missing", b"")
+    two = bank_entry("10020030", "Bank A") + bank_entry("20030040", "Bank B")
+    put("banklist", "two-and-rest", two + b"xy")
+    put("banklist", "repeated-codes", two + bank_entry("10020030", "Bank A2") +
+        bank_entry("", "leer") + bank_entry("", "auch leer"))
+    put("banklist", "length-bytes-255", bank_entry("3003", "Überlang", 255, 255))
+    # More entries than one index page holds, in falling order: the tree splits.
+    put("banklist", "falling-40", b"".join(bank_entry("%08d" % (99999999 - i * 37), "B%d" % i)
+                                           for i in range(40)))
+
+
 def master():
     def record(version, signals=1):
         r = bytearray(range(256)) * 12
@@ -124,7 +244,10 @@ def master():
 
 
 if __name__ == "__main__":
-    catalogue(sys.argv[1] if len(sys.argv) > 1 else "build/default/tools/kolva-tool")
+    kolva_tool = sys.argv[1] if len(sys.argv) > 1 else "build/default/tools/kolva-tool"
+    catalogue(kolva_tool)
     archive()
     keyed()
     master()
+    backupset()
+    banklist(kolva_tool)

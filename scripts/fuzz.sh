@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets, one after another, each for MINUTES minutes (default 10).
-#   scripts/fuzz.sh [MINUTES] [TARGET...]     TARGET: catalogue, archive, keyed, master (default all)
+#   scripts/fuzz.sh [MINUTES] [TARGET...]
+# TARGET: catalogue, archive, keyed, master, backupset, banklist (default all: fuzz/corpus/*).
 # Builds the fuzz preset (clang) first. Each target starts from its committed corpus
 # fuzz/corpus/TARGET and grows a working corpus under build/fuzz/work/TARGET; inputs that fail
 # are written to build/fuzz/findings/TARGET. Copy a failing input into fuzz/corpus/TARGET once the

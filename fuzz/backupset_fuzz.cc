@@ -1,0 +1,245 @@
+// Fuzz target: a backup set through the set checker and the restore. The input's first 2408 bytes
+// are the set header file MIT00001.W01 (all of the input when shorter); the rest gives the set data
+// file MIT00001.001 in pieces, so that short inputs reach whole 12288-byte blocks: a two-byte
+// little-endian length L (taken modulo 12289) and L bytes, filled up with zeros to a block, for at
+// most 8 blocks; what is left over when no whole piece remains, or after the eighth block, is
+// appended as it stands, a partial last block.
+//
+// The set is the only one in \WSICH-KOLVAD of drive C, the counter file is there, the data folder
+// \WKOLVAD\MIT holds STAMM.DAT and ALT.DAT of an earlier installation, and the restore runs as the
+// setup starts it, the dialogs noted instead of shown.
+//
+// Checked: the checker names every fault with a text. The restore ends with exactly one dialog,
+// I 9415 (RunOk), I 9408 or I 9409 with help 942; every file it opened is closed again; nothing
+// is written outside \WKOLVAD\MIT but the set chooser's list file \WKOLVAD\bbb1 (a scratch file
+// the program's orderly end deletes), and in \WKOLVAD\MIT only the files that the set's entries
+// name, besides STAMM.DAT, which the restore deletes before it writes (and always after a failure);
+// its own STAMM.$$$ is gone again at the end. A header that cannot be read whole cancels the
+// restore and leaves the data folder as it was. A set the checker finds sound is restored: every
+// file it names holds exactly the records of its blocks, each the stored bytes followed by zeros up
+// to the record size.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backup/backupdrive.h"
+#include "backup/backupset.h"
+#include "backup/progress.h"
+#include "backup/restore.h"
+#include "backup/setblock.h"
+#include "backup/setcheck.h"
+#include "backup/setchooser.h"
+#include "fuzz_target.h"
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "shared/catalogue.h"
+#include "shared/dialogs.h"
+#include "shared/globals.h"
+#include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
+
+namespace {
+
+using namespace kolva;
+using fuzz::Require;
+
+const std::string kOldMaster(3024, '\x5a');
+const std::string kOldOther = "earlier data";
+const std::string kDataRel = "c/WKOLVAD/MIT/";
+const std::string kListFileRel = "c/WKOLVAD/bbb1";
+// Blocks made of pieces: enough for sets of several files, few enough to keep a run short.
+constexpr std::size_t kMaxPieces = 8;
+
+std::vector<std::string> dialogs;
+
+void Info(std::uint16_t number, std::uint16_t help, bool) {
+  dialogs.push_back("I " + std::to_string(number) + " help " + std::to_string(help));
+  ExitKey = 13;
+}
+void Question(std::uint16_t number, std::uint16_t, bool, bool) {
+  dialogs.push_back("F " + std::to_string(number));
+  ExitKey = 27;
+  AnswerYes = 0;
+}
+void TextBox(std::string_view, std::string_view, std::uint16_t) {
+  dialogs.push_back("box");
+  ExitKey = 13;
+}
+void Error(std::uint16_t number, std::uint16_t) {
+  dialogs.push_back("E " + std::to_string(number));
+  ExitKey = 13;
+}
+void Help() {
+  dialogs.push_back("help");
+}
+void Viewer() {
+  Require(false, "the set list was shown for a single set");
+}
+void ListMessage(std::string_view) {
+  dialogs.push_back("list message");
+}
+void DriveDialog() {
+  Require(false, "the drive dialog was shown for drive C");
+}
+
+std::string DataFileOf(std::string_view pieces) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t made = 0; made < kMaxPieces && pieces.size() - at >= 2; ++made) {
+    std::size_t length =
+        (static_cast<std::uint8_t>(pieces[at]) |
+         static_cast<std::size_t>(static_cast<std::uint8_t>(pieces[at + 1])) << 8) %
+        (kBlockSize + 1);
+    if (pieces.size() - at - 2 < length) break;
+    out.append(pieces.substr(at + 2, length));
+    out.append(kBlockSize - length, '\0');
+    at += 2 + length;
+  }
+  out.append(pieces.substr(at));
+  return out;
+}
+
+// Every file below root, by its path relative to root, with its bytes (files of the data folder
+// that only appeared: their size as text, so that a large restored file is not read).
+std::map<std::string, std::string> Tree(const std::string& root,
+                                        const std::map<std::string, std::string>* before) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(entry.path(), root).generic_string();
+    if (entry.is_directory()) {
+      tree[rel + "/"] = "";
+    } else if (before != nullptr && !before->contains(rel)) {
+      tree[rel] = std::to_string(entry.file_size());
+    } else {
+      tree[rel] = fuzz::HostBytes(entry.path().string());
+    }
+  }
+  return tree;
+}
+
+// The host paths, relative to the drive map, of the files the used entries name.
+std::set<std::string> NamedFiles(const SetHeader& header, const std::string& root) {
+  std::set<std::string> named;
+  for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
+    ResolvedPath resolved;
+    if (ResolvePath(header.entries[i].storedPath.view(), resolved) != 0) continue;
+    named.insert(std::filesystem::relative(resolved.hostPath, root).generic_string());
+  }
+  return named;
+}
+
+std::uint16_t Be16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(at)) << 8 |
+                                    static_cast<std::uint8_t>(bytes.at(at + 1)));
+}
+
+// The records of an entry whose blocks start at block first, rebuilt as the set format says.
+std::string Decoded(const std::string& setData, std::size_t first, const SetEntry& entry) {
+  std::string out;
+  for (std::size_t b = 0; b < entry.blockCount; ++b) {
+    const std::string block = setData.substr((first + b) * kBlockSize, kBlockSize);
+    std::size_t at = kBlockCountSize;
+    for (std::uint16_t r = Be16(block, 0); r > 0; --r) {
+      const std::size_t n = Be16(block, at);
+      std::string record = block.substr(at + kStoredLengthSize, n);
+      record.resize(entry.recordSize, '\0');
+      out += record;
+      at += kStoredLengthSize + n;
+    }
+  }
+  return out;
+}
+
+void Prepare() {
+  SetFastClock(true);
+  ReportMissingTexts = false;
+  SetDialogProcs({TextBox, Error, Question, Info, Help});
+  SetListWindowProcs({Viewer, ListMessage});
+  SetBackupDriveDialog(DriveDialog);
+  ProgramDrive = "C:";
+  ListLevel = 0;
+  LevelDescriptors = {};
+  RowBuffer = {};
+  BackupDrive = 'C';
+  RestoreFromSetup = true;
+  RunOk = true;
+  ExitKey = 0;
+  SetOpenMode(2);
+  ClearIoResult();
+  dialogs.clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = std::min(size, kSetHeaderSize);
+  const std::string headerFile = input.substr(0, split);
+  const std::string setData = DataFileOf(std::string_view(input).substr(split));
+
+  const SetCheck check = CheckSet(headerFile, setData);
+  for (const SetFault& fault : check.faults) Require(!fault.what.empty(), "a fault without text");
+
+  test::TempDriveMap drives("c");
+  drives.Put('c', "WSICH-KOLVAD/MIT00001.W01", headerFile);
+  drives.Put('c', "WSICH-KOLVAD/MIT00001.001", setData);
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(kCounterRecordSize, '\0'));
+  drives.Put('c', "WKOLVAD/MIT/STAMM.DAT", kOldMaster);
+  drives.Put('c', "WKOLVAD/MIT/ALT.DAT", kOldOther);
+  const auto before = Tree(drives.dir(), nullptr);
+  Prepare();
+
+  const int descriptors = fuzz::OpenDescriptors();
+  RestoreBackup();
+  ClearIoResult();
+  Require(fuzz::OpenDescriptors() == descriptors, "the restore left a file open");
+  Require(!SetDataFile.isOpen(), "the set data file is still open");
+
+  Require(dialogs.size() == 1, std::to_string(dialogs.size()) + " dialogs in one restore");
+  const std::string& shown = dialogs[0];
+  const bool cancelled = shown == "I 9408 help 0";
+  const bool failed = shown == "I 9409 help 942";
+  Require(RunOk == (shown == "I 9415 help 0"), "RunOk " + std::to_string(RunOk) + " with " + shown);
+  Require(RunOk || cancelled || failed, "unexpected dialog " + shown);
+
+  // What changed on the drives: only files of the data folder that the set names.
+  const auto after = Tree(drives.dir(), &before);
+  const std::set<std::string> named =
+      cancelled ? std::set<std::string>{} : NamedFiles(ChosenSetHeader, drives.dir());
+  auto mayChange = [&](const std::string& rel) {
+    return rel == kListFileRel || (rel.starts_with(kDataRel) && named.contains(rel));
+  };
+  for (const auto& [rel, bytes] : after) {
+    auto was = before.find(rel);
+    if (was != before.end() && was->second == bytes) continue;
+    Require(mayChange(rel), "the restore wrote " + rel);
+  }
+  for (const auto& [rel, bytes] : before) {
+    if (after.contains(rel)) continue;
+    Require(rel == kDataRel + "STAMM.DAT" && !cancelled, "the restore removed " + rel);
+  }
+  if (failed) Require(!after.contains(kDataRel + "STAMM.DAT"), "STAMM.DAT kept after a failure");
+  Require(!after.contains(kDataRel + "STAMM.$$$"), "STAMM.$$$ left behind");
+  if (headerFile.size() < kSetHeaderSize) Require(cancelled, "a short header was not refused");
+
+  if (check.Sound()) {
+    Require(RunOk, "a sound set was not restored: " + shown);
+    Require(ProgressPercent == 100, "progress " + std::to_string(ProgressPercent) + " at the end");
+    std::size_t block = 0;
+    for (std::size_t i = 0; i < check.header.UsedEntries(); ++i) {
+      const SetEntry& entry = check.header.entries[i];
+      ResolvedPath resolved;
+      Require(ResolvePath(entry.storedPath.view(), resolved) == 0 && resolved.exists,
+              "a file of the set was not restored");
+      Require(fuzz::HostBytes(resolved.hostPath) == Decoded(setData, block, entry),
+              "entry " + std::to_string(i + 1) + " was not restored as its blocks hold it");
+      block += entry.blockCount;
+    }
+  }
+  return 0;
+}
