@@ -24,30 +24,9 @@ echo "Master record before the update:"
 "$tool" inspect master "$drives/c/WKOLVAD/MIT/stamm.dat"
 echo
 
-setup=$(cd "$build/src/app" && pwd)/kolva-setup
-args=(--drives "$(cd "$drives" && pwd)" --mutex-dir "$(cd "$demo/mutex" && pwd)")
-status=0
-# DEMO_SHOW=1: the scripted run in real windows on the display (the pictures of docs/).
-show=()
-[ -n "${DEMO_SHOW:-}" ] && show=(--show --screen "${DEMO_SCREEN:-1024x768}")
-if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${DEMO_SHOW:-}" ]; then
-  echo "Starting kolva-setup in a window (drive C holds data of version 4.3, D the medium)."
-  (cd "$drives/d" && "$setup" "${args[@]}" --transcript "$root/$demo/transcript.jsonl") || status=$?
-else
-  echo "Running kolva-setup with the script $root/media/demo-update-script.txt"
-  (cd "$drives/d" && "$setup" "${args[@]}" --script "$root/media/demo-update-script.txt" \
-      --transcript "$root/$demo/transcript.jsonl" --shots "$root/$demo/shots" --fast --sound none \
-      "${show[@]}" \
-      2> "$root/$demo/stderr.txt") || status=$?
-fi
-
-echo
-echo "What the update showed (transcript: $demo/transcript.jsonl):"
-"$root/scripts/print-transcript.sh" "$demo/transcript.jsonl"
-if compgen -G "$demo/shots/*.png" > /dev/null; then
-  echo "Pictures of the windows: $demo/shots/"
-  ls "$demo/shots"
-fi
+source "$root/scripts/demo-lib.sh"
+run_setup "$build" "$demo" "$root/media/demo-update-script.txt" \
+  "Starting kolva-setup in a window (drive C holds data of version 4.3, D the medium)." "the update"
 echo
 echo "Master record after the update:"
 "$tool" inspect master "$drives/c/WKOLVAD/MIT/stamm.dat"

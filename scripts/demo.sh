@@ -25,30 +25,9 @@ INI
 "$build/tools/kolva-tool" drives --drives "$drives"
 echo
 
-setup=$(cd "$build/src/app" && pwd)/kolva-setup
-args=(--drives "$(cd "$drives" && pwd)" --mutex-dir "$(cd "$demo/mutex" && pwd)")
-status=0
-# DEMO_SHOW=1: the scripted run in real windows on the display (the pictures of docs/).
-show=()
-[ -n "${DEMO_SHOW:-}" ] && show=(--show --screen "${DEMO_SCREEN:-1024x768}")
-if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${DEMO_SHOW:-}" ]; then
-  echo "Starting kolva-setup in a window (drive D holds the medium, C is empty)."
-  (cd "$drives/d" && "$setup" "${args[@]}" --transcript "$root/$demo/transcript.jsonl") || status=$?
-else
-  echo "Running kolva-setup with the demo script $root/media/demo-script.txt"
-  (cd "$drives/d" && "$setup" "${args[@]}" --script "$root/media/demo-script.txt" \
-      --transcript "$root/$demo/transcript.jsonl" --shots "$root/$demo/shots" --fast --sound none \
-      "${show[@]}" \
-      2> "$root/$demo/stderr.txt") || status=$?
-fi
-
-echo
-echo "What the installation showed (transcript: $demo/transcript.jsonl):"
-"$root/scripts/print-transcript.sh" "$demo/transcript.jsonl"
-if compgen -G "$demo/shots/*.png" > /dev/null; then
-  echo "Pictures of the windows: $demo/shots/"
-  ls "$demo/shots"
-fi
+source "$root/scripts/demo-lib.sh"
+run_setup "$build" "$demo" "$root/media/demo-script.txt" \
+  "Starting kolva-setup in a window (drive D holds the medium, C is empty)." "the installation"
 echo "Installed on drive C ($drives/c):"
 (cd "$drives/c" && find . -mindepth 1 | sort | sed 's/^/  /')
 exit $status
