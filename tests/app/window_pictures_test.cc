@@ -53,16 +53,6 @@ const std::string kFirstInstallation =
     "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
     "Tinfofrm key Enter\n";
 
-std::time_t LocalTime(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 // A backup set of version 4.71 data with the given number in WSICH-KOLVAD of drive C, written at t.
 void PutSet(Sandbox& box, int number, std::time_t t) {
   std::string data = box.Root() + "/set-data-" + std::to_string(number);

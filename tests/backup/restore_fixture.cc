@@ -135,18 +135,6 @@ void Touch(const std::string& hostPath, std::time_t written) {
 
 }  // namespace
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 void RestoreRun::SetUp() {
   kolva::backuptest::answers = &answers;
   kolva::backuptest::shown = &shown;

@@ -13,6 +13,7 @@
 
 #include "backup/backupdrive.h"
 #include "shared/dialogs.h"
+#include "support/host_files.h"
 #include "support/set_fixture.h"
 #include "support/temp_drive_map.h"
 #include "viewer/listfacility.h"
@@ -29,8 +30,7 @@ struct ViewerShown {
   bool choose = false;
 };
 
-// Local time of a date and time, as a set data file's modification time.
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+using kolva::test::LocalTime;
 
 class RestoreRun : public ::testing::Test {
  protected:

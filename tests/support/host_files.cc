@@ -33,6 +33,18 @@ bool HostExists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
 std::string Content(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
   std::uint32_t x = seed * 2654435761u + 1;

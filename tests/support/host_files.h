@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ std::string ReadHostFile(const std::string& path);
 // Writes a host file whole; the folders on the way are made.
 void WriteHostFile(const std::string& path, std::string_view bytes);
 bool HostExists(const std::string& path);
+
+// Local time of a date and time (daylight saving as the date has it), as a file's modification
+// time.
+std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
 // Deterministic bytes of a given size, different for each seed.
 std::string Content(std::size_t size, unsigned seed);
