@@ -17,7 +17,8 @@
 // its own STAMM.$$$ is gone again at the end. A header that cannot be read whole cancels the
 // restore and leaves the data folder as it was. A set the checker finds sound is restored: every
 // file it names holds exactly the records of its blocks, each the stored bytes followed by zeros up
-// to the record size.
+// to the record size; unless it names \WKOLVAD\MIT\STAMM.$$$, the name the restore writes the
+// master record under, which fails the restore.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -133,6 +134,17 @@ std::set<std::string> NamedFiles(const SetHeader& header, const std::string& roo
   return named;
 }
 
+// True when an entry of the header names the restore's own file for the master record.
+bool NamesRestoresOwnFile(const SetHeader& header) {
+  for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
+    std::string path(header.entries[i].storedPath.view());
+    for (char& c : path)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (path == "\\WKOLVAD\\MIT\\STAMM.$$$") return true;
+  }
+  return false;
+}
+
 std::uint16_t Be16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(at)) << 8 |
                                     static_cast<std::uint8_t>(bytes.at(at + 1)));
@@ -227,7 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(!after.contains(kDataRel + "STAMM.$$$"), "STAMM.$$$ left behind");
   if (headerFile.size() < kSetHeaderSize) Require(cancelled, "a short header was not refused");
 
-  if (check.Sound()) {
+  if (check.Sound() && NamesRestoresOwnFile(check.header)) {
+    Require(failed, "a set naming STAMM.$$$ was not refused: " + shown);
+  } else if (check.Sound()) {
     Require(RunOk, "a sound set was not restored: " + shown);
     Require(ProgressPercent == 100, "progress " + std::to_string(ProgressPercent) + " at the end");
     std::size_t block = 0;
