@@ -1,6 +1,9 @@
 // Fault rules and their counters.
 #include "platform/faults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -19,23 +22,46 @@ struct Rule {
   FileOp op = FileOp::Open;
   std::string pattern;  // empty: every path
   long long n = 0;      // fires at the n-th match
+  bool onward = false;  // `N+`: and at every later one
   long long seen = 0;
-  int code = 0;
+  int code = 0;  // kKill: SIGKILL instead of a result code
 };
+
+constexpr int kKill = -1;
 
 std::vector<Rule> g_rules;
 
+constexpr struct {
+  const char* name;
+  FileOp op;
+} kKinds[] = {{"open", FileOp::Open},   {"create", FileOp::Create}, {"read", FileOp::Read},
+              {"write", FileOp::Write}, {"seek", FileOp::Seek},     {"close", FileOp::Close},
+              {"mkdir", FileOp::Mkdir}, {"delete", FileOp::Delete}, {"find", FileOp::Find}};
+
 bool ParseKind(std::string_view k, Rule& r) {
-  static constexpr struct {
-    const char* name;
-    FileOp op;
-  } kKinds[] = {{"open", FileOp::Open},   {"create", FileOp::Create}, {"read", FileOp::Read},
-                {"write", FileOp::Write}, {"seek", FileOp::Seek},     {"close", FileOp::Close},
-                {"mkdir", FileOp::Mkdir}, {"delete", FileOp::Delete}, {"find", FileOp::Find}};
   if (k == "any") return r.any = true, true;
   for (const auto& e : kKinds)
     if (k == e.name) return r.op = e.op, true;
   return false;
+}
+
+const char* KindName(FileOp op) {
+  for (const auto& e : kKinds)
+    if (e.op == op) return e.name;
+  return "?";
+}
+
+// Only async-signal-safe calls: the line must reach standard error even from a damaged state.
+[[noreturn]] void KillNow(FileOp op, std::string_view winPath) {
+  std::string line = "kolva: fault kill at ";
+  line += KindName(op);
+  line += ' ';
+  line += winPath;
+  line += '\n';
+  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+  ::kill(::getpid(), SIGKILL);
+  ::_exit(137);  // not reached: SIGKILL cannot be caught
 }
 
 }  // namespace
@@ -55,12 +81,21 @@ bool AddFault(std::string_view rule, std::string* error) {
   std::size_t at = head.find('@');
   if (!ParseKind(head.substr(0, at), r)) return fail("unknown kind");
   if (at != std::string_view::npos) r.pattern = std::string(head.substr(at + 1));
+  std::string_view n = rule.substr(c1 + 1, c2 - c1 - 1);
+  if (!n.empty() && n.back() == '+') {
+    r.onward = true;
+    n.remove_suffix(1);
+  }
+  if (!ParseDecimal(n, r.n) || r.n < 1) return fail("N must be a number from 1, or N+");
+  std::string_view codeText = rule.substr(c2 + 1);
   long long code = 0;
-  if (!ParseDecimal(rule.substr(c1 + 1, c2 - c1 - 1), r.n) || r.n < 1)
-    return fail("N must be a number from 1");
-  if (!ParseDecimal(rule.substr(c2 + 1), code) || code < 1 || code > 65535)
-    return fail("CODE must be a number from 1 to 65535");
-  r.code = static_cast<int>(code);
+  if (codeText == "kill") {
+    r.code = kKill;
+  } else if (!ParseDecimal(codeText, code) || code < 1 || code > 65535) {
+    return fail("CODE must be a number from 1 to 65535, or kill");
+  } else {
+    r.code = static_cast<int>(code);
+  }
   g_rules.push_back(std::move(r));
   faults_detail::g_anyRule = true;
   return true;
@@ -82,7 +117,10 @@ int faults_detail::Count(FileOp op, std::string_view winPath) {
   for (Rule& r : g_rules) {
     if (!r.any && r.op != op) continue;
     if (!r.pattern.empty() && !WildcardMatch(r.pattern, winPath)) continue;
-    if (++r.seen == r.n && code == 0) code = r.code;
+    ++r.seen;
+    bool fires = r.seen == r.n || (r.onward && r.seen > r.n);
+    if (fires && r.code == kKill) KillNow(op, winPath);
+    if (fires && code == 0) code = r.code;
   }
   return code;
 }

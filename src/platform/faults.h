@@ -3,10 +3,13 @@
 // KIND is open, create, read, write, seek, close, mkdir, delete, find or any; PATTERN a
 // case-insensitive glob (* and ?, separators included) over the operation's Windows path as
 // resolved ("C:\WKOLVAD\MIT\mitdat.dat"), every path when left out; N counts from 1 over the
-// whole run; CODE is the result code the operation leaves (1..65535). The failing operation touches
-// nothing. Which calls count as which kind: FileRead/FileBlockRead read, FileWrite/FileBlockWrite/
-// FileTruncate write, EraseFile/RemoveDir/RenameFile delete, FindFirst find; FileSize, FilePos,
-// FileEof and the existence tests never fail.
+// whole run, and `N+` makes the N-th and every later match fail (a disk that stays broken); CODE is
+// the result code the operation leaves (1..65535), or `kill`: the process writes the operation and
+// its path to standard error and ends by SIGKILL on entry to the operation (a crash at a known
+// moment, with no exit procedure and no flush). The failing operation touches nothing. Which calls
+// count as which kind: FileRead/FileBlockRead read, FileWrite/FileBlockWrite/ FileTruncate write,
+// EraseFile/RemoveDir/RenameFile delete, FindFirst find; FileSize, FilePos, FileEof and the
+// existence tests never fail.
 #pragma once
 
 #include <string>

@@ -34,7 +34,8 @@ constexpr OptionSpec kOptions[] = {
     {"--family", "nt|9x", "the platform family; 9x plays tones on the emulated PC speaker"},
     {"--screen", "WxH", "the screen's work area"},
     {"--fault", "KIND[@PATTERN]:N:CODE",
-     "the N-th matching file operation fails with CODE (repeatable)"},
+     "the N-th matching file operation fails with CODE (repeatable; N+: that one and every later "
+     "one; CODE kill: SIGKILL on entry)"},
     {"--help", "", "this text"},
     {"--version", "", "the program's version"},
 };

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -423,6 +425,39 @@ TEST(Faults, HitExactlyTheNthMatchingOperation) {
   EXPECT_EQ(map.Get('c', "MIT/mitdat.dat"), "1111222244445555");
 }
 
+TEST(Faults, OnwardRuleFailsTheNthAndEveryLaterMatch) {
+  TempDriveMap map;
+  std::string error;
+  ASSERT_TRUE(AddFault("write@*\\B.DAT:2+:101", &error)) << error;
+  File f;
+  FileCreate(f, "C:\\b.dat", 1);
+  std::string results;
+  for (int i = 0; i < 5; ++i) {
+    FileWrite(f, "x");
+    results += std::to_string(IoResult()) + " ";
+  }
+  FileClose(f);
+  EXPECT_EQ(results, "0 101 101 101 101 ");
+  EXPECT_EQ(map.Get('c', "b.dat"), "x");
+  EXPECT_EQ(FaultMatchCounts(), std::vector<long long>{5});
+}
+
+TEST(FaultsDeathTest, KillEndsTheProcessOnEntryToTheNthMatch) {
+  TempDriveMap map;
+  auto run = [] {
+    std::string error;
+    if (!AddFault("create@*\\K*:2:kill", &error)) std::_Exit(3);
+    File f;
+    FileCreate(f, "C:\\k1.dat", 1);
+    FileClose(f);
+    FileCreate(f, "C:\\k2.dat", 1);  // never reached: the process ends on entry
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGKILL), "fault kill at create C:\\\\k2\\.dat");
+  EXPECT_TRUE(map.Exists('c', "k1.dat"));
+  EXPECT_FALSE(map.Exists('c', "k2.dat"));
+}
+
 TEST(Faults, KindsAndMalformedRules) {
   TempDriveMap map;
   std::string error;
@@ -430,6 +465,9 @@ TEST(Faults, KindsAndMalformedRules) {
   EXPECT_FALSE(AddFault("open:0:5", &error));
   EXPECT_FALSE(AddFault("open:1", &error));
   EXPECT_FALSE(AddFault("open:1:x", &error));
+  EXPECT_FALSE(AddFault("open:+:5", &error));
+  EXPECT_FALSE(AddFault("open:1++:5", &error));
+  EXPECT_FALSE(AddFault("open:1:killer", &error));
   ASSERT_TRUE(AddFault("any@C:\\x*:2:32", &error)) << error;
   ASSERT_TRUE(AddFault("mkdir:1:5", &error)) << error;
   MakeDir("C:\\xdir");  // any #1, mkdir #1
