@@ -30,8 +30,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Both list the slowest cases at the end (scripts/run-tests.sh).
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	./scripts/run-tests.sh $(BUILD) $(PRESET) -j $(JOBS)
+
+# The edit loop: every test but those labelled sweep, the fault sweep and the crash test
+# (tests/README.md).
+.PHONY: check
+check: build
+	@echo "make check: every test but the fault sweep and the crash test; make test runs them all"
+	./scripts/run-tests.sh $(BUILD) $(PRESET) -j $(JOBS) --label-exclude sweep
 
 asan-test:
 	$(MAKE) test PRESET=asan
