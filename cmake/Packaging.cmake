@@ -10,7 +10,8 @@ install(TARGETS kolva-setup kolva-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDI
 # that they say what the programs say; build/default/man/kolva-tool.1 is the page to read.
 find_program(KOLVA_HELP2MAN help2man REQUIRED)
 set(KOLVA_MAN_DIR ${PROJECT_BINARY_DIR}/man)
-set(KOLVA_MAN_NAME_kolva-setup "the setup program of KOLVA: installs and updates it from its medium")
+set(KOLVA_MAN_NAME_kolva-setup
+    "the setup program of KOLVA: installs and updates it from its medium")
 set(KOLVA_MAN_NAME_kolva-tool "the maker's tool for KOLVA installation media and product data")
 set(KOLVA_MAN_SEE_kolva-setup "kolva-tool(1)")
 set(KOLVA_MAN_SEE_kolva-tool "kolva-setup(1)")
@@ -50,8 +51,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "KOLVA setup maintainers <setup@kolva.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "KOLVA setup program and the maker's tool for installation media")
-# The extended description: the control file's paragraph under the summary.
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
+# The extended description under the summary, read here: CPack would write an apostrophe of
+# CPACK_PACKAGE_DESCRIPTION_FILE as "&apos;" into the control file.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # dpkg-shlibdeps names the run-time packages from the libraries the programs link: Qt 6 widgets,

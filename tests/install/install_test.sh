@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build in BUILD into a fresh prefix with `cmake --install`, checks that exactly the
 # two programs land in PREFIX/bin, their manual pages in PREFIX/share/man/man1 and the copyright
-# file and changelog in PREFIX/share/doc/kolva-setup, runs both programs' --help from there (exit 0, the usage line on
-# standard output) and the installed kolva-setup with a scripted user who cancels its window
-# (exit 0, the window and the exit in the transcript).
+# file and changelog in PREFIX/share/doc/kolva-setup, runs both programs' --help from there (exit
+# 0, the usage line on standard output) and the installed kolva-setup with a scripted user who
+# cancels its window (exit 0, the window and the exit in the transcript).
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)

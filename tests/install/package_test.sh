@@ -48,7 +48,11 @@ lintian)
   deb=$(the_package "$2")
   status=0
   out=$(lintian "$deb" 2>&1) || status=$?
-  [ "$status" = 0 ] && [ -z "$out" ] || fail "lintian $(basename "$deb") (status $status):"$'\n'"$out"
+  # As root (CI runs as root) lintian says so first; that line is about the caller, not the package.
+  root_note='running with root privileges is not recommended!'
+  [ "$(id -u)" != 0 ] || out=$(grep -v -x "$root_note" <<<"$out" || true)
+  [ "$status" = 0 ] && [ -z "$out" ] ||
+    fail "lintian $(basename "$deb") (status $status):"$'\n'"$out"
   echo "lintian $(basename "$deb"): nothing to say"
   ;;
 manpages)
