@@ -42,7 +42,7 @@ quiet-build: deps
 	@mkdir -p $(dir $(BUILD))
 	@echo "Building in $(BUILD) (output: $(BUILD).log)"
 	@{ cmake --preset $(PRESET) && cmake --build $(BUILD) -j $(JOBS); } >$(BUILD).log 2>&1 || { \
-	  grep -v -E '^(make\[[0-9]+\]: (Entering|Leaving) directory|\[ *[0-9]+%\] )' $(BUILD).log; \
+	  grep -v -E '^(g?make\[[0-9]+\]: (Entering|Leaving) directory|\[ *[0-9]+%\] )' $(BUILD).log; \
 	  echo "The build failed; its whole output: $(BUILD).log"; exit 1; }
 
 demo: quiet-build
