@@ -31,8 +31,10 @@ verbatim() {
   echo ".BR ${see_also%(*} (${see_also#*(}"
 } >"$work/include"
 
-# help2man runs the program by a name without a folder in the page: call it from its folder.
-env -C "$(dirname "$program")" help2man --no-info --section=1 --name="$name" \
+# help2man runs the program by a name without a folder in the page: call it from its folder. The
+# texts are UTF-8 (kolva-tool pack's help names a file with an umlaut), which help2man, working in
+# locale C unless told otherwise, would write as "?".
+env -C "$(dirname "$program")" help2man --locale=C.UTF-8 --no-info --section=1 --name="$name" \
   --include="$work/include" --output="$work/page" "./$(basename "$program")"
 mv "$work/page" "$out"
 gzip -9 -n -c "$out" >"$out.gz"
