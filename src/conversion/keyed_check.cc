@@ -61,6 +61,7 @@ class Checker {
     freeCount_ = GetI32Le(h + kHeaderFreeCount);
     third_ = GetI32Le(h + kHeaderThirdWord);
     headerLength_ = GetU16Le(h + kHeaderRecordLength);
+    out.headerLength = headerLength_;
     if (listing != KeyedListing::None) {
       out.listing += "header: free chain head " + std::to_string(head_) + ", free records " +
                      std::to_string(freeCount_) + ", " + thirdName + " " + std::to_string(third_) +
@@ -216,6 +217,7 @@ class IndexChecker : public Checker {
 
   void Entry(const std::string& key, std::int32_t rec, const std::string& where) {
     ++out.entries;
+    out.records.push_back(rec);
     Line(Quote(key) + "  " + std::to_string(rec), KeyedListing::Entries, listing_);
     if (haveLast_) {
       int c = CompareText(key, lastKey_);

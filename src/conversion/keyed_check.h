@@ -20,10 +20,12 @@ namespace kolva {
 enum class KeyedListing { None, Tree, Entries };
 
 struct KeyedCheck {
-  std::vector<std::string> faults;  // one line each, naming the record or page
-  std::string listing;              // header, then the tree or the entries (lines ending in \n)
-  std::int64_t entries = 0;         // index: entries reached in the tree
-  int height = 0;                   // index: levels of the tree
+  std::vector<std::string> faults;    // one line each, naming the record or page
+  std::string listing;                // header, then the tree or the entries (lines ending in \n)
+  std::int64_t entries = 0;           // index: entries reached in the tree
+  std::vector<std::int32_t> records;  // index: their record numbers, in key order
+  int headerLength = 0;               // the header's record length (a fault when not the file's)
+  int height = 0;                     // index: levels of the tree
 };
 
 KeyedCheck CheckIndexFile(std::string_view bytes, int keyLength, bool duplicates,
