@@ -1,8 +1,10 @@
 // The member files checked before the conversion.
 #include "conversion/member_check.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "conversion/keyed_check.h"
 #include "conversion/keyed_store.h"
@@ -10,6 +12,7 @@
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/little_endian.h"
 
 namespace kolva {
 namespace {
@@ -53,12 +56,45 @@ std::string StructureDamaged(std::string_view name) {
 }  // namespace
 
 MemberFilesCheck CheckMemberFiles() {
-  std::string data, index2;
-  const int dataCode = ReadWholeFile(kMemberDataPath, data);
+  // mitdat.ix2 is read whole; of mitdat.dat only the header and the records of its free chain, so
+  // that the check costs little beside the passes over every member.
+  std::string index2;
   const int index2Code = ReadWholeFile(kMemberIndex2Path, index2);
+  File data;
+  FileOpenForReading(data, kMemberDataPath, kMemberRecordSize);
+  int dataCode = IoResult();
+  std::array<std::uint8_t, kMemberRecordSize> record{};
+  std::int64_t records = 0;
+  bool noHeader = false;
+  if (dataCode == 0) {
+    records = FileSize(data);
+    ClearIoResult();
+    noHeader = records < 1;
+    if (!noHeader) {
+      FileRead(data, record.data());
+      dataCode = IoResult();
+    }
+  }
   if (dataCode == 2 && index2Code == 2) return {MemberFiles::kAbsent, {}};
   if (dataCode == 2) return Damaged(std::string(kDataName) + " fehlt");
   if (index2Code == 2) return Damaged(std::string(kIndex2Name) + " fehlt");
+
+  std::vector<std::string> dataFaults;
+  if (noHeader) dataFaults.push_back("shorter than its header record");
+  if (dataCode == 0 && !noHeader) {
+    FreeChainCheck chain =
+        CheckFreeChain(GetI32Le(&record[kHeaderFreeHead]), GetI32Le(&record[kHeaderFreeCount]),
+                       records, [&](std::int32_t n, std::int32_t& link) {
+                         FileSeek(data, n);
+                         FileRead(data, record.data());
+                         dataCode = IoResult();
+                         link = GetI32Le(&record[kRecordStatus]);
+                         return dataCode == 0;
+                       });
+    dataFaults = std::move(chain.faults);
+  }
+  if (data.isOpen()) FileClose(data);
+  ClearIoResult();
   if (dataCode != 0 || index2Code != 0) {
     if (dataCode != 0) ReportUnreadable(kDataUnreadableLoc, dataCode);
     if (index2Code != 0) ReportUnreadable(kIndex2UnreadableLoc, index2Code);
@@ -67,11 +103,7 @@ MemberFilesCheck CheckMemberFiles() {
 
   KeyedCheck ix2 = CheckIndexFile(index2, kMemberKey2Length, false, KeyedListing::None);
   if (!ix2.faults.empty()) return Damaged(StructureDamaged(kIndex2Name));
-  KeyedCheck dat = CheckDataFile(data, kMemberRecordSize, KeyedListing::None);
-  const std::size_t lengthFaults = dat.headerLength != kMemberRecordSize ? 1 : 0;
-  if (dat.faults.size() > lengthFaults) return Damaged(StructureDamaged(kDataName));
-
-  const std::int64_t records = static_cast<std::int64_t>(data.size() / kMemberRecordSize);
+  if (!dataFaults.empty()) return Damaged(StructureDamaged(kDataName));
   for (std::int32_t n : ix2.records)
     if (n < 1 || n >= records)
       return Damaged(std::string(kIndex2Name) + " verweist auf Satz " + std::to_string(n) +
