@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -49,11 +50,22 @@ std::map<std::string, std::string> Files(const std::string& drives) {
 
 enum class Data { kFirstInstallation, kUpdateFrom43 };
 
+// Data of version 4.3 of 3,500 members, made once and copied onto drive C for each update.
+const std::string& Data43() {
+  static TempDir dir("kolva-two-runs");
+  static const bool made = [] {
+    ProgramResult r =
+        RunTool({"mkdata", dir.path(), "--version", "4.3", "--members", "3500", "--seed", "5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0;
+  }();
+  (void)made;
+  return dir.path();
+}
+
 void Prepare(Sandbox& box, Data data) {
   if (data == Data::kFirstInstallation) return;  // the medium's seed set of 300 members
-  ProgramResult r = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.3", "--members", "1500",
-                             "--banks", "300", "--seed", "5"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  fs::copy(Data43(), box.DriveRoot('C'), fs::copy_options::recursive);
 }
 
 ScriptedRun RunIn(Sandbox& box, const std::string& name, const std::string& mutexDir) {
@@ -116,6 +128,7 @@ TEST(TwoRunsAtOnce, NeitherCrashesAtMostOneInstallsAndTheDataAreOneRunsData) {
     single[data] = Files(box.Root() + "/drives");
   }
 
+  int refused = 0, races = 0;
   for (const Case& c : kCases) {
     for (int offset = 0; offset <= kLastOffset; offset += kOffsetStep) {
       SCOPED_TRACE(std::string(c.name) + ", second run " + std::to_string(offset) + " ms later");
@@ -144,8 +157,13 @@ TEST(TwoRunsAtOnce, NeitherCrashesAtMostOneInstallsAndTheDataAreOneRunsData) {
       // Both may complete only one after the other: the later one then finds the data done.
       EXPECT_FALSE(WorkedOnData(a) && WorkedOnData(b));
       EXPECT_TRUE(single[c.data] == Files(box.Root() + "/drives"));
+      ++races;
+      refused += Refused(a) + Refused(b);
     }
   }
+  // How often the runs met at the drive check (the others ran one after the other); the outcome
+  // of each race is judged above whichever way it went.
+  std::cout << refused << " of " << races << " races ended in a refusal\n";
 }
 
 // The refusal itself, with a script that fits it: another installation holds the drive (here a
