@@ -22,6 +22,8 @@ namespace {
 
 constexpr off_t kOpenByte = 0x7fff'ffff'ffff'0000;
 constexpr off_t kWriteByte = kOpenByte + 1;
+constexpr int kWaitTries = 1000;
+constexpr useconds_t kWaitStepMicroseconds = 1000;
 
 struct Entry {
   dev_t dev = 0;
@@ -40,16 +42,22 @@ bool g_deleteOwnFd = false;
 
 enum class LockResult { kDone, kHeld, kUnsupported };
 
+// With wait, a lock held by another is tried again for up to about a second: another process of
+// the program holds a write lock on kOpenByte only for the moment of a cut or a delete. A program
+// outside the system that holds a record lock over the whole file may hold it for longer; the
+// open then goes on without its mark rather than hang.
 LockResult Lock(int fd, short type, off_t at, bool wait) {
   struct flock l = {};
   l.l_type = type;
   l.l_whence = SEEK_SET;
   l.l_start = at;
   l.l_len = 1;
-  for (;;) {
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &l) == 0) return LockResult::kDone;
+  for (int tries = 0;;) {
+    if (fcntl(fd, F_OFD_SETLK, &l) == 0) return LockResult::kDone;
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EACCES ? LockResult::kHeld : LockResult::kUnsupported;
+    if (errno != EAGAIN && errno != EACCES) return LockResult::kUnsupported;
+    if (!wait || ++tries > kWaitTries) return LockResult::kHeld;
+    usleep(kWaitStepMicroseconds);
   }
 }
 
@@ -114,7 +122,7 @@ int ShareBegin(int fd, bool forWriting) {
     fresh.dev = st.st_dev;
     fresh.ino = st.st_ino;
     fresh.lockFd = OwnDescriptor(fd);
-    // Waits only while another process cuts or deletes the file, which takes no longer than that.
+    // Waits while another process cuts or deletes the file.
     if (fresh.lockFd >= 0 && Lock(fresh.lockFd, F_RDLCK, kOpenByte, true) != LockResult::kDone) {
       close(fresh.lockFd);
       fresh.lockFd = -1;

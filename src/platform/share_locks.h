@@ -16,7 +16,9 @@
 // program's flock (a document open in a viewer: `flock -s FILE`) behaves as before and is still
 // probed by the file layer, and these marks keep no other program out. A killed process releases
 // its marks with its descriptors. Where a file cannot be marked (no descriptor to hold the marks,
-// a file system without these locks), it is shared as if unmarked.
+// a file system without these locks), it is shared as if unmarked. The one outside program these
+// marks meet is one holding an fcntl record lock that reaches past the file's end (a lock of the
+// whole file): it reads as another process of the program, a write lock as one writing.
 #pragma once
 
 #include <string>
