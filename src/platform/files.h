@@ -107,11 +107,12 @@ void RemoveDir(std::string_view path);
 bool FileExists(std::string_view path);  // a plain file (not a folder) exists
 bool DirectoryExists(std::string_view path);
 // EraseFile deletes a plain file: 2 missing, 3 missing folder, 5 a folder or read-only, 32 when
-// another process holds any flock on it (a document open in a viewer). Gives its bytes back to the
-// drive's free space.
+// another process holds any flock on it (a document open in a viewer) or another process of the
+// program has it open. Gives its bytes back to the drive's free space.
 void EraseFile(std::string_view path);
 // RenameFile within one drive: 17 across drives, 183 when the new name exists (another entry),
-// 32 when another process holds a flock on the file.
+// 32 when another process holds a flock on the file or another process of the program has it open
+// for writing.
 void RenameFile(std::string_view from, std::string_view to);
 
 }  // namespace kolva
