@@ -270,7 +270,7 @@ TEST_F(ViewerScript, ButtonsFollowTheHooksAndTheExtraMode) {
   } cases[] = {
       {"an export hook with export allowed", "hook export", "show 0 1 0 0 1",
        "Tbtabfrm click button_db\nTbtabfrm key Enter\n", "button_db",
-       "Daten f\u00fcr &Korrespondenz-DB", "export hook ran\nshow: ExitKey=13 RowChosen=1 key=8"},
+       "Daten f\u00fcr &Korrespondenz-DB", "export hook ran\nshow: ExitKey=27 RowChosen=0 key=8"},
       {"the export database caption", "hook export;correspondence 0", "show 0 1 0 0 1",
        "Tbtabfrm click button_db\nTbtabfrm click button_ende\n", "button_db",
        "Daten f\u00fcr &Export-DB", "export hook ran\nshow: ExitKey=27"},
@@ -301,7 +301,8 @@ TEST_F(ViewerScript, ThePrintButtonRunsTheHookSetAfterTheListWasOpened) {
   ListRun r = RunList(std::string(kSets) + "hook print;show 0 1 1 0 0",
                       "Tbtabfrm click button_druck\nTbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.Printed("print hook ran\nshow: ExitKey=13")) << r.out;
+  // The button leaves the focus on Beenden, which takes the Enter.
+  EXPECT_TRUE(r.Printed("print hook ran\nshow: ExitKey=27")) << r.out;
   // The list opened afresh resets the hook: the button runs nothing.
   r = RunList("hook print;" + std::string(kSets) + "show 0 1 1 0 0",
               "Tbtabfrm click button_druck\nTbtabfrm key Enter\n");
