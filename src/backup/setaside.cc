@@ -43,7 +43,11 @@ bool DataFolderHoldsData() {
   bool ownLeftovers = false;
   SearchRec rec;
   std::string pattern = InDataFolder("*.*");
-  for (int r = FindFirst(pattern, kPlainFiles, rec); r == 0; r = FindNext(rec)) {
+  int r = FindFirst(pattern, kPlainFiles, rec);
+  // A folder that cannot be searched may hold data: the user is asked.
+  if (r != kIoOk && r != kIoFileNotFound && r != kIoPathNotFound && r != kIoNoMoreFiles)
+    found = true;
+  for (; r == kIoOk; r = FindNext(rec)) {
     if (rec.attr & kFaDirectory) continue;
     found = true;
     if (NameKey(rec.name) == NameKey(kMasterRestoringName)) ownLeftovers = true;

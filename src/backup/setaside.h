@@ -12,7 +12,8 @@
 //
 // The data folder holds data when it holds a plain file and no STAMM.$$$: that file is the
 // restore's own (restore.h); beside it lie the files of a restore cut short, which the next
-// restore writes again.
+// restore writes again. A folder whose search fails (other than finding nothing) counts as
+// holding data, so that the user is asked.
 #pragma once
 
 #include <string>
