@@ -7,18 +7,18 @@
 //
 // The set is the only one in \WSICH-KOLVAD of drive C, the counter file is there, the data folder
 // \WKOLVAD\MIT holds STAMM.DAT and ALT.DAT of an earlier installation, and the restore runs as the
-// setup starts it, the dialogs noted instead of shown.
+// setup starts it, the dialogs noted instead of shown. Since the data folder holds data, the set is
+// shown in the viewer, where the user chooses it.
 //
 // Checked: the checker names every fault with a text. The restore ends with exactly one dialog,
-// I 9415 (RunOk), I 9408 or I 9409 with help 942; every file it opened is closed again; nothing
-// is written outside \WKOLVAD\MIT but the set chooser's list file \WKOLVAD\bbb1 (a scratch file
-// the program's orderly end deletes), and in \WKOLVAD\MIT only the files that the set's entries
-// name, besides STAMM.DAT, which the restore deletes before it writes (and always after a failure);
-// its own STAMM.$$$ is gone again at the end. A header that cannot be read whole cancels the
-// restore and leaves the data folder as it was. A set the checker finds sound is restored: every
-// file it names holds exactly the records of its blocks, each the stored bytes followed by zeros up
-// to the record size; unless it names \WKOLVAD\MIT\STAMM.$$$, the name the restore writes the
-// master record under, which fails the restore.
+// I 9415 (RunOk), I 9408 or I 9409 with help 942; every file it opened is closed again. A header
+// that cannot be read whole cancels the restore, and a set the checker finds damaged, or one
+// without a master record, fails it: both leave every file as it was but the set chooser's list
+// file \WKOLVAD\bbb1 (a scratch file the program's orderly end deletes). A sound set with a master
+// record is restored: every file it names holds exactly the records of its blocks, each the stored
+// bytes followed by zeros up to the record size; the old STAMM.DAT, and ALT.DAT when the set names
+// it, are kept with their bytes in \WKOLVAD\MITALT.001; nothing else is written, and the
+// restore's own STAMM.$$$ is gone again at the end.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -37,6 +37,7 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/names.h"
 #include "shared/catalogue.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
@@ -52,10 +53,12 @@ const std::string kOldMaster(3024, '\x5a');
 const std::string kOldOther = "earlier data";
 const std::string kDataRel = "c/WKOLVAD/MIT/";
 const std::string kListFileRel = "c/WKOLVAD/bbb1";
+const std::string kKeptRel = "c/WKOLVAD/MITALT.001/";
 // Blocks made of pieces: enough for sets of several files, few enough to keep a run short.
 constexpr std::size_t kMaxPieces = 8;
 
 std::vector<std::string> dialogs;
+int viewers = 0;
 
 void Info(std::uint16_t number, std::uint16_t help, bool) {
   dialogs.push_back("I " + std::to_string(number) + " help " + std::to_string(help));
@@ -77,8 +80,10 @@ void Error(std::uint16_t number, std::uint16_t) {
 void Help() {
   dialogs.push_back("help");
 }
+// The row of the only set is current and in RowBuffer: it is chosen.
 void Viewer() {
-  Require(false, "the set list was shown for a single set");
+  ++viewers;
+  ExitKey = 13;
 }
 void ListMessage(std::string_view) {
   dialogs.push_back("list message");
@@ -134,17 +139,6 @@ std::set<std::string> NamedFiles(const SetHeader& header, const std::string& roo
   return named;
 }
 
-// True when an entry of the header names the restore's own file for the master record.
-bool NamesRestoresOwnFile(const SetHeader& header) {
-  for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
-    std::string path(header.entries[i].storedPath.view());
-    for (char& c : path)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (path == "\\WKOLVAD\\MIT\\STAMM.$$$") return true;
-  }
-  return false;
-}
-
 std::uint16_t Be16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(at)) << 8 |
                                     static_cast<std::uint8_t>(bytes.at(at + 1)));
@@ -184,6 +178,7 @@ void Prepare() {
   SetOpenMode(2);
   ClearIoResult();
   dialogs.clear();
+  viewers = 0;
 }
 
 }  // namespace
@@ -219,41 +214,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(RunOk == (shown == "I 9415 help 0"), "RunOk " + std::to_string(RunOk) + " with " + shown);
   Require(RunOk || cancelled || failed, "unexpected dialog " + shown);
 
-  // What changed on the drives: only files of the data folder that the set names.
+  Require(viewers == 1, std::to_string(viewers) + " viewers for a single set over data");
+  const bool restorable = check.Sound() && NamesMasterRecord(check.header);
   const auto after = Tree(drives.dir(), &before);
-  const std::set<std::string> named =
-      cancelled ? std::set<std::string>{} : NamedFiles(ChosenSetHeader, drives.dir());
-  auto mayChange = [&](const std::string& rel) {
-    return rel == kListFileRel || (rel.starts_with(kDataRel) && named.contains(rel));
-  };
+  if (cancelled || !restorable) {
+    Require(cancelled || failed, "a set that cannot be restored was not refused: " + shown);
+    for (const auto& [rel, bytes] : after) {
+      auto was = before.find(rel);
+      Require(rel == kListFileRel || (was != before.end() && was->second == bytes),
+              "a refused restore wrote " + rel);
+    }
+    for (const auto& [rel, bytes] : before)
+      Require(after.contains(rel), "a refused restore removed " + rel);
+    if (headerFile.size() < kSetHeaderSize) Require(cancelled, "a short header was not refused");
+    return 0;
+  }
+
+  Require(RunOk, "a sound set was not restored: " + shown);
+  Require(ProgressPercent == 100, "progress " + std::to_string(ProgressPercent) + " at the end");
+  // What changed on the drives: the files the set names, and the old ones it replaced, kept.
+  const std::set<std::string> named = NamedFiles(check.header, drives.dir());
   for (const auto& [rel, bytes] : after) {
     auto was = before.find(rel);
     if (was != before.end() && was->second == bytes) continue;
-    Require(mayChange(rel), "the restore wrote " + rel);
+    Require(rel == kListFileRel || rel == kKeptRel || rel.starts_with(kKeptRel) ||
+                (rel.starts_with(kDataRel) && named.contains(rel)),
+            "the restore wrote " + rel);
   }
-  for (const auto& [rel, bytes] : before) {
-    if (after.contains(rel)) continue;
-    Require(rel == kDataRel + "STAMM.DAT" && !cancelled, "the restore removed " + rel);
-  }
-  if (failed) Require(!after.contains(kDataRel + "STAMM.DAT"), "STAMM.DAT kept after a failure");
-  Require(!after.contains(kDataRel + "STAMM.$$$"), "STAMM.$$$ left behind");
-  if (headerFile.size() < kSetHeaderSize) Require(cancelled, "a short header was not refused");
-
-  if (check.Sound() && NamesRestoresOwnFile(check.header)) {
-    Require(failed, "a set naming STAMM.$$$ was not refused: " + shown);
-  } else if (check.Sound()) {
-    Require(RunOk, "a sound set was not restored: " + shown);
-    Require(ProgressPercent == 100, "progress " + std::to_string(ProgressPercent) + " at the end");
-    std::size_t block = 0;
+  // Names compare in any case, as the drive map resolves them.
+  auto bytesOf = [](const std::string& winPath) {
+    ResolvedPath resolved;
+    if (ResolvePath(winPath, resolved) != 0 || !resolved.exists) return std::string("(missing)");
+    return fuzz::HostBytes(resolved.hostPath);
+  };
+  for (const auto& [name, bytes] : {std::pair{std::string("STAMM.DAT"), kOldMaster},
+                                    std::pair{std::string("ALT.DAT"), kOldOther}}) {
+    bool replaced = name == "STAMM.DAT";
     for (std::size_t i = 0; i < check.header.UsedEntries(); ++i) {
-      const SetEntry& entry = check.header.entries[i];
-      ResolvedPath resolved;
-      Require(ResolvePath(entry.storedPath.view(), resolved) == 0 && resolved.exists,
-              "a file of the set was not restored");
-      Require(fuzz::HostBytes(resolved.hostPath) == Decoded(setData, block, entry),
-              "entry " + std::to_string(i + 1) + " was not restored as its blocks hold it");
-      block += entry.blockCount;
+      std::string_view stored;
+      if (DataFileNameOf(check.header.entries[i].storedPath.view(), stored) &&
+          NameKey(stored) == name)
+        replaced = true;
     }
+    if (replaced) {
+      Require(bytesOf("C:\\WKOLVAD\\MITALT.001\\" + name) == bytes, name + " was not kept");
+    } else {
+      Require(bytesOf("C:\\WKOLVAD\\MIT\\" + name) == bytes, name + " was touched");
+    }
+  }
+  Require(!after.contains(kDataRel + "STAMM.$$$"), "STAMM.$$$ left behind");
+  std::size_t block = 0;
+  for (std::size_t i = 0; i < check.header.UsedEntries(); ++i) {
+    const SetEntry& entry = check.header.entries[i];
+    ResolvedPath resolved;
+    Require(ResolvePath(entry.storedPath.view(), resolved) == 0 && resolved.exists,
+            "a file of the set was not restored");
+    Require(fuzz::HostBytes(resolved.hostPath) == Decoded(setData, block, entry),
+            "entry " + std::to_string(i + 1) + " was not restored as its blocks hold it");
+    block += entry.blockCount;
   }
   return 0;
 }

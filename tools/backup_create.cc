@@ -133,6 +133,9 @@ int BackupCreate(const std::vector<std::string>& args) {
     if (!Utf8ToCp1252(src.path.filename().string(), cp))
       return Fail(src.path.string(), "name has a character outside code page 1252");
     src.upper = NameKey(cp);
+    // The restore writes the master record under this name: a set holding it is damaged.
+    if (src.upper == NameKey(kMasterRestoringName))
+      return Fail(src.path.string(), "the name the restore writes the master record under");
     src.order = std::size(kProductFiles);
     for (std::size_t k = 0; k < std::size(kProductFiles); ++k) {
       if (kProductFiles[k].name != src.upper) continue;

@@ -127,4 +127,14 @@ bool DataFileNameOf(std::string_view storedPath, std::string_view& name) {
   return true;
 }
 
+bool NamesMasterRecord(const SetHeader& header) {
+  for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
+    std::string_view name;
+    if (DataFileNameOf(header.entries[i].storedPath.view(), name) &&
+        NameKey(name) == NameKey(kMasterFileName))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace kolva

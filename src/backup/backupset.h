@@ -55,6 +55,9 @@ inline constexpr std::string_view kBackupFolder = "\\WSICH-KOLVAD";
 inline constexpr std::string_view kBackupCounterFile = "\\WKOLVAD\\ss.dat";
 inline constexpr std::string_view kDataFolder = "\\WKOLVAD\\MIT\\";
 inline constexpr std::string_view kMasterFileName = "STAMM.DAT";
+// The name the restore writes the master record under until every other file is complete
+// (restore.h); a set that names it is damaged.
+inline constexpr std::string_view kMasterRestoringName = "STAMM.$$$";
 inline constexpr std::string_view kSetDataExtension = ".001";
 inline constexpr std::string_view kSetHeaderExtension = ".W01";
 
@@ -116,5 +119,8 @@ void EncodeSetHeader(const SetHeader& header, std::uint8_t* record);
 // wildcard, one of < > " | or a control character, and other than "." and "..". False for any
 // other path: restoring it would write outside the data folder.
 bool DataFileNameOf(std::string_view storedPath, std::string_view& name);
+
+// True when a used entry names the master record \WKOLVAD\MIT\STAMM.DAT (in any case).
+bool NamesMasterRecord(const SetHeader& header);
 
 }  // namespace kolva

@@ -9,7 +9,9 @@
 #include "backup/backupdrive.h"
 #include "backup/backupset.h"
 #include "backup/progress.h"
+#include "backup/setaside.h"
 #include "backup/setblock.h"
+#include "backup/setcheck.h"
 #include "backup/setchooser.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -30,7 +32,8 @@ constexpr std::uint8_t kCancelled = 27;
 constexpr int kOpenReadOnly = 0;
 constexpr int kOpenReadWrite = 2;
 
-enum class Outcome { kRestored, kCancelled, kFailed };
+// kRefused: the set was found unfit before anything was written, and nothing was.
+enum class Outcome { kRestored, kCancelled, kRefused, kFailed };
 
 Procedure showWaitCursor = NoOpProcedure;
 Procedure showNormalCursor = NoOpProcedure;
@@ -45,7 +48,8 @@ File target;
 // The master record is restored under this name and renamed to its stored path when every other
 // file is complete: STAMM.DAT is there only over complete data, so that a restore cut short by a
 // crash is restored again by the next setup run instead of being taken for the product's data.
-constexpr std::string_view kMasterBeingRestored = "\\WKOLVAD\\MIT\\STAMM.$$$";
+const std::string kMasterBeingRestored =
+    std::string(kDataFolder) + std::string(kMasterRestoringName);
 
 bool NamesFile(std::string_view storedPath, std::string_view fileName) {
   std::string_view name;
@@ -78,28 +82,19 @@ bool CounterFileReady() {
   return true;
 }
 
-// The chosen set's header and data file can be restored without writing outside the data folder
-// or decoding a block that is not there.
-bool SetIsRestorable() {
-  const SetHeader& header = ChosenSetHeader;
-  if (header.fileCount > kMaxSetFiles) return false;
-  std::int64_t blocks = 0;
-  for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
-    const SetEntry& entry = header.entries[i];
-    std::string_view name;
-    if (entry.rawPathLength > kStoredPathMax || !DataFileNameOf(entry.storedPath.view(), name))
-      return false;
-    // The name the master record is restored under is the restore's own.
-    if (NamesFile(entry.storedPath.view(), kMasterBeingRestored.substr(kDataFolder.size())))
-      return false;
-    // A record is rebuilt in recordBuffer, and at least the 3 bytes every record stores.
-    if (entry.blockCount > 0 &&
-        (entry.recordSize < kMinStoredLength || entry.recordSize > kMaxSetRecordSize))
-      return false;
-    blocks += entry.blockCount;
+// The whole chosen set passes the set checker (setcheck.h), the one `kolva-tool backup verify`
+// uses, before a file is written: a set damaged anywhere, even in its last block, replaces
+// nothing. The set data file is read through once and is then positioned at its start again.
+bool SetIsSound() {
+  SetChecker checker(ChosenSetHeaderRecord.data(), ChosenSetHeaderFileSize, SetDataFile.size);
+  for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
+    FileRead(SetDataFile, blockBuffer);
+    if (IoResult() != kIoOk) return false;
+    checker.Block(blockBuffer);
   }
-  std::int64_t present = FileSize(SetDataFile);
-  return IoResult() == kIoOk && present >= blocks;
+  FileSeek(SetDataFile, 0);
+  if (IoResult() != kIoOk) return false;
+  return checker.Finish().Sound();
 }
 
 // Every count and length of the block in blockBuffer lies inside it, so that no record of a
@@ -115,7 +110,8 @@ bool BlockIsSound(std::size_t recordSize) {
 // Step 5 for one entry: false on any failure (the target may be left open).
 bool RestoreFile(const SetEntry& entry) {
   bool master = NamesFile(entry.storedPath.view(), kMasterFileName);
-  FileCreate(target, master ? kMasterBeingRestored : entry.storedPath.view(), entry.recordSize);
+  FileCreate(target, master ? std::string_view(kMasterBeingRestored) : entry.storedPath.view(),
+             entry.recordSize);
   if (IoResult() != kIoOk) return false;
   for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
     // A block that is not there whole holds nothing to decode.
@@ -154,10 +150,16 @@ bool RemoveMasterRecord() {
   return code == kIoOk || code == kIoFileNotFound;
 }
 
-Outcome RestoreChosenSet() {
+Outcome RestoreChosenSet(bool keepData) {
   showWaitCursor();
+  if (!SetIsSound()) return Outcome::kRefused;
+  // The setup restores to give the installation its master record: a set without one would end
+  // the run on a missing file right after its success message.
+  if (RestoreFromSetup && !NamesMasterRecord(ChosenSetHeader)) return Outcome::kRefused;
   ProgressDivisor = ChosenSetHeader.progressDivisor;
-  if (!SetIsRestorable() || !RemoveMasterRecord()) return Outcome::kFailed;
+  std::string keptIn;
+  if (keepData && !SetAsideReplacedFiles(ChosenSetHeader, keptIn)) return Outcome::kRefused;
+  if (!RemoveMasterRecord()) return Outcome::kFailed;
   for (std::size_t i = 0; i < ChosenSetHeader.UsedEntries(); ++i)
     if (!RestoreFile(ChosenSetHeader.entries[i])) return Outcome::kFailed;
   if (!PlaceMasterRecord()) return Outcome::kFailed;
@@ -168,9 +170,11 @@ Outcome RestoreChosenSet() {
 
 Outcome Restore() {
   if (!CounterFileReady()) return Outcome::kCancelled;
-  ChooseBackupSet();
+  // Data in the data folder are asked for even with a single set, and kept (setaside.h).
+  const bool keepData = DataFolderHoldsData();
+  ChooseBackupSet(keepData);
   if (ExitKey == kCancelled) return Outcome::kCancelled;
-  return RestoreChosenSet();
+  return RestoreChosenSet(keepData);
 }
 
 // The files of a failed restore are closed and the master record file deleted before the message,
@@ -212,6 +216,11 @@ void RestoreBackup() {
       break;
     case Outcome::kCancelled:
       ShowInfo(kCancelledInfo, 0, false);
+      break;
+    case Outcome::kRefused:
+      FileClose(SetDataFile);
+      ClearIoResult();
+      ShowInfo(kFailedInfo, kRestoreFailedHelp, false);
       break;
     case Outcome::kFailed:
       DiscardFailedRestore();

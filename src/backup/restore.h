@@ -2,13 +2,16 @@
 //
 // The user picks a set on BackupDrive (setchooser.h); its header names the files, each restored
 // under its StoredPath on the current drive from its blocks (setblock.h), one write per record.
-// Sets are outside input: before the first file is written the header must hold at most 50
-// entries, each with a stored path that names a file of \WKOLVAD\MIT\ and, when it has blocks, a
-// record size a block can hold, and the set data file must hold every block the entries name.
-// Each block is checked before its records are written: a count or length that runs past the
-// block or a length above the record size stops the restore, and no record of that block is
-// written. Such a set fails as any failed restore does. A set that names \WKOLVAD\MIT\STAMM.$$$
-// is refused the same way: that name is the restore's own.
+// Sets are outside input: before the first file is written the whole set passes the set checker
+// (setcheck.h), the one `kolva-tool backup verify` uses: header, stored paths (none may name
+// \WKOLVAD\MIT\STAMM.$$$, the restore's own name), every block's counts and lengths, no block
+// without records, as many blocks as the entries name. When the setup restores (RestoreFromSetup),
+// the set must also hold the master record \WKOLVAD\MIT\STAMM.DAT. A set found unfit, or one that
+// cannot be read through, is refused: I 9409 with every file as it was. Each block is checked
+// again before its records are written.
+//
+// Data in the data folder (setaside.h): the chooser shows even a single set, and the files the
+// chosen set replaces are moved into \WKOLVAD\MITALT.nnn before the first file is written.
 //
 // STAMM.DAT is there only over complete data, whenever the run stops: an existing STAMM.DAT is
 // deleted before the first file is written, the set's master record is written as STAMM.$$$ in
@@ -21,10 +24,15 @@
 //              " von Laufwerk " and the drive letter; RunOk true
 //   cancelled  the counter file message or the set chooser cancelled, or the set's files could
 //              not be opened: I 9408; no data file touched
-//   failed     a damaged set, a file that cannot be created, a block that cannot be read whole,
-//              a record that cannot be written, STAMM.DAT that cannot be deleted or put in place:
-//              I 9409 with help 942; every file of the restore closed and STAMM.DAT and
-//              STAMM.$$$ deleted, so that the product does not start on half-restored data
+//   refused    a damaged set, a set without a master record for the setup, a set that cannot be
+//              read through, data that cannot be moved aside: I 9409 with help 942, nothing
+//              written, nothing deleted
+//   failed     a file that cannot be created, a block that cannot be read whole, a record that
+//              cannot be written, STAMM.DAT that cannot be deleted or put in place: I 9409 with
+//              help 942; every file of the restore closed and STAMM.DAT and STAMM.$$$ deleted,
+//              so that the product does not start on half-restored data
+// Fault rules (--fault) see the master record's operations under STAMM.$$$ (create, write,
+// close) and the final rename under both names, so a rule for *\STAMM.DAT matches the rename.
 // Existing files are opened read-only during the restore and read-write again afterwards. The
 // counter file \WKOLVAD\ss.dat is only ever recreated (24 zero bytes) when it is missing or
 // unreadable: silently when RestoreFromSetup is set, else after I 9407 (Cancel offered).

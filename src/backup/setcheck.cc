@@ -35,16 +35,44 @@ std::string Shown(std::string_view cp1252) {
   return out;
 }
 
-class Checker {
- public:
-  Checker(std::string_view headerFile, std::string_view dataFile, SetCheck& out)
-      : header_(headerFile), data_(dataFile), out_(out) {}
+}  // namespace
 
-  void Run() {
-    if (!CheckHeader()) return;
+class SetChecker::Impl {
+ public:
+  Impl(const std::uint8_t* headerRecord, std::uint64_t headerFileSize, std::uint64_t dataFileSize)
+      : headerSize_(headerFileSize), dataSize_(dataFileSize) {
+    headerRead_ = CheckHeader(headerRecord);
+    if (!headerRead_) return;
     CheckBlockCounts();
-    CheckBlocks();
-    CheckProgressDivisor();
+    out_.records.assign(out_.header.UsedEntries(), 0);
+  }
+
+  std::uint64_t BlocksWanted() const {
+    if (!headerRead_) return 0;
+    std::uint64_t named = 0;
+    for (std::size_t i = 0; i < out_.header.UsedEntries(); ++i)
+      named += out_.header.entries[i].blockCount;
+    return std::min<std::uint64_t>(named, dataSize_ / kBlockSize);
+  }
+
+  // Blocks follow each other in entry order; entries without blocks have none to feed.
+  void Block(const std::uint8_t* bytes) {
+    const SetHeader& h = out_.header;
+    while (entry_ < h.UsedEntries() && blockOfEntry_ >= h.entries[entry_].blockCount) {
+      ++entry_;
+      blockOfEntry_ = 0;
+    }
+    if (entry_ >= h.UsedEntries()) return;
+    const SetEntry& e = h.entries[entry_];
+    if (usable_[entry_])
+      CheckBlock(bytes, entry_, block_, blockOfEntry_ + 1 == e.blockCount, out_.records[entry_]);
+    ++blockOfEntry_;
+    ++block_;
+  }
+
+  SetCheck Finish() {
+    if (headerRead_) CheckProgressDivisor();
+    return std::move(out_);
   }
 
  private:
@@ -57,11 +85,11 @@ class Checker {
   }
 
   // False when the header is too short to be read at all.
-  bool CheckHeader() {
-    if (header_.size() != kSetHeaderSize)
-      HeaderFault("size " + Num(header_.size()) + " bytes, not " + Num(kSetHeaderSize));
-    if (header_.size() < kSetHeaderSize) return false;
-    DecodeSetHeader(reinterpret_cast<const std::uint8_t*>(header_.data()), out_.header);
+  bool CheckHeader(const std::uint8_t* record) {
+    if (headerSize_ != kSetHeaderSize)
+      HeaderFault("size " + Num(headerSize_) + " bytes, not " + Num(kSetHeaderSize));
+    if (headerSize_ < kSetHeaderSize || record == nullptr) return false;
+    DecodeSetHeader(record, out_.header);
     const SetHeader& h = out_.header;
     if (h.fileCount > kMaxSetFiles)
       HeaderFault("file count " + Num(h.fileCount) + " above " + Num(kMaxSetFiles));
@@ -83,6 +111,9 @@ class Checker {
         auto [it, fresh] = seen.emplace(NameKey(name), i);
         if (!fresh)
           HeaderFault(label + "stored path \"" + path + "\" repeats entry " + Num(it->second + 1));
+        if (NameKey(name) == NameKey(kMasterRestoringName))
+          HeaderFault(label + "stored path \"" + path +
+                      "\" is the name the restore writes the master record under");
       }
       if (e.headerRecord > 1)
         HeaderFault(label + "header flag " + Num(e.headerRecord) + " is neither 0 nor 1");
@@ -101,38 +132,19 @@ class Checker {
   }
 
   void CheckBlockCounts() {
-    if (data_.size() % kBlockSize != 0)
-      DataFault("size " + Num(data_.size()) + " bytes is not a whole number of " + Num(kBlockSize) +
+    if (dataSize_ % kBlockSize != 0)
+      DataFault("size " + Num(dataSize_) + " bytes is not a whole number of " + Num(kBlockSize) +
                 "-byte blocks");
     std::uint64_t named = 0;
     for (std::size_t i = 0; i < out_.header.UsedEntries(); ++i)
       named += out_.header.entries[i].blockCount;
-    if (named != data_.size() / kBlockSize)
-      DataFault("holds " + Num(data_.size() / kBlockSize) + " blocks, the header names " +
-                Num(named));
+    if (named != dataSize_ / kBlockSize)
+      DataFault("holds " + Num(dataSize_ / kBlockSize) + " blocks, the header names " + Num(named));
   }
 
-  void CheckBlocks() {
-    const SetHeader& h = out_.header;
-    out_.records.assign(h.UsedEntries(), 0);
-    const std::size_t blocksInFile = data_.size() / kBlockSize;
-    std::size_t block = 0;
-    for (std::size_t i = 0; i < h.UsedEntries(); ++i) {
-      const SetEntry& e = h.entries[i];
-      std::uint64_t record = 0;  // records of this file so far
-      for (std::size_t b = 0; b < e.blockCount; ++b, ++block) {
-        if (block >= blocksInFile) return;
-        if (!usable_[i]) continue;
-        bool last = b + 1 == e.blockCount;
-        CheckBlock(i, block, last, record);
-      }
-      out_.records[i] = record;
-    }
-  }
-
-  void CheckBlock(std::size_t i, std::size_t block, bool lastOfFile, std::uint64_t& record) {
+  void CheckBlock(const std::uint8_t* bytes, std::size_t i, std::uint64_t block, bool lastOfFile,
+                  std::uint64_t& record) {
     const SetEntry& e = out_.header.entries[i];
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data_.data()) + block * kBlockSize;
     auto where = [&](std::size_t offset) {
       return "block " + Num(block + 1) + " (entry " + Num(i + 1) + " " + names_[i] + "), offset " +
              Num(offset) + ": ";
@@ -187,20 +199,43 @@ class Checker {
                   Num(counted) + " records give " + Num(expected));
   }
 
-  std::string_view header_;
-  std::string_view data_;
-  SetCheck& out_;
+  std::uint64_t headerSize_;
+  std::uint64_t dataSize_;
+  SetCheck out_;
+  bool headerRead_ = false;
   std::vector<std::string> names_;  // per used entry: the file name (UTF-8), "?" when unusable
   std::vector<bool> usable_;        // per used entry: its blocks can be decoded
   bool dataFaults_ = false;
+  std::size_t entry_ = 0;           // entry of the next block
+  std::uint64_t blockOfEntry_ = 0;  // its index among that entry's blocks
+  std::uint64_t block_ = 0;         // its index in the data file
 };
 
-}  // namespace
+SetChecker::SetChecker(const std::uint8_t* headerRecord, std::uint64_t headerFileSize,
+                       std::uint64_t dataFileSize)
+    : impl_(std::make_unique<Impl>(headerRecord, headerFileSize, dataFileSize)) {}
+
+SetChecker::~SetChecker() = default;
+
+std::uint64_t SetChecker::BlocksWanted() const {
+  return impl_->BlocksWanted();
+}
+
+void SetChecker::Block(const std::uint8_t* bytes) {
+  impl_->Block(bytes);
+}
+
+SetCheck SetChecker::Finish() {
+  return impl_->Finish();
+}
 
 SetCheck CheckSet(std::string_view headerFile, std::string_view dataFile) {
-  SetCheck check;
-  Checker(headerFile, dataFile, check).Run();
-  return check;
+  const auto* header = reinterpret_cast<const std::uint8_t*>(headerFile.data());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(dataFile.data());
+  SetChecker checker(headerFile.size() >= kSetHeaderSize ? header : nullptr, headerFile.size(),
+                     dataFile.size());
+  for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) checker.Block(data + b * kBlockSize);
+  return checker.Finish();
 }
 
 }  // namespace kolva

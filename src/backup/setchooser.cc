@@ -20,6 +20,8 @@ namespace kolva {
 File SetDataFile;
 SetHeader ChosenSetHeader;
 std::uint16_t ChosenSetNumber = 0;
+std::array<std::uint8_t, kSetHeaderSize> ChosenSetHeaderRecord{};
+std::int64_t ChosenSetHeaderFileSize = 0;
 
 namespace {
 
@@ -94,11 +96,12 @@ bool OpenChosenSet() {
   File headerFile;
   FileOpen(headerFile, SetFilePath(BackupDrive, ChosenSetNumber, kSetHeaderExtension),
            kSetHeaderSize);
-  static std::uint8_t record[kSetHeaderSize];
+  std::uint8_t* record = ChosenSetHeaderRecord.data();
   bool read = false;
   if (IoResult() == kIoOk) {
     FileRead(headerFile, record);
     read = IoResult() == kIoOk;
+    ChosenSetHeaderFileSize = headerFile.size;  // bytes, whatever the record length
     FileClose(headerFile);
     ClearIoResult();
   }
@@ -152,7 +155,7 @@ void ScanBackupFolder(char drive, SetList& list) {
   ClearIoResult();
 }
 
-void ChooseBackupSet() {
+void ChooseBackupSet(bool confirmSingleSet) {
   ColumnPositions noColumns{};
   if (!OpenList(kListWidth, noColumns, kListTitle)) {
     ExitKey = kCancelled;
@@ -169,7 +172,7 @@ void ChooseBackupSet() {
     }
     WriteRows(list);
     ChosenSetNumber = list.sets[list.count - 1].number;
-    if (list.count == 1) break;
+    if (list.count == 1 && !confirmSingleSet) break;
     CurrentLevel().currentRow = CurrentLevel().rowCount;
     ShowList(0, true, false, false, false);
     if (ExitKey == kCancelled) return Cancel();

@@ -54,16 +54,21 @@ struct SetList {
 extern File SetDataFile;
 extern SetHeader ChosenSetHeader;
 extern std::uint16_t ChosenSetNumber;
+// The header file's first record as read, and the file's size in bytes, for the set checker.
+extern std::array<std::uint8_t, kSetHeaderSize> ChosenSetHeaderRecord;
+extern std::int64_t ChosenSetHeaderFileSize;
 
 // Scans the backup folder of drive into list (emptied first), by the rules above.
 void ScanBackupFolder(char drive, SetList& list);
 
 // Picks a set on BackupDrive: the drive check (which may change the drive), the scan, and when no
 // set is found I 9910 with the letter and the question F 9910 (yes: the drive-letter dialog; no:
-// the same drive again; both scan again); a single set is taken without the viewer; several are
-// shown in the viewer in choose mode (help 962) with the newest preselected. Then the chosen set's
-// files are opened (SetDataFile, ChosenSetHeader, ChosenSetNumber). ExitKey 27 when the user
-// cancelled, or when a file of the set could not be opened or read (nothing then stays open).
-void ChooseBackupSet();
+// the same drive again; both scan again); a single set is taken without the viewer unless
+// confirmSingleSet is given (the data folder holds data a restore would replace: setaside.h);
+// several are shown in the viewer in choose mode (help 962) with the newest preselected. Then the
+// chosen set's files are opened (SetDataFile, ChosenSetHeader, ChosenSetNumber). ExitKey 27 when
+// the user cancelled, or when a file of the set could not be opened or read (nothing then stays
+// open).
+void ChooseBackupSet(bool confirmSingleSet = false);
 
 }  // namespace kolva

@@ -5,6 +5,7 @@
 
 #include "platform/cp1252_literal.h"
 #include "platform/files.h"
+#include "platform/filetimes.h"
 #include "platform/io_result.h"
 #include "platform/text.h"
 #include "shared/globals.h"
@@ -58,6 +59,14 @@ bool CopyOneFile(std::string_view sourcePath, std::string_view targetPath) {
       whole = false;
       break;
     }
+  }
+  // A whole copy carries the source's modification time, as a file copy of the system does: the
+  // set chooser orders backup sets by the time of their data files, so a copied seed set keeps
+  // its own date instead of becoming the newest set. A time that cannot be set is no failure.
+  if (whole) {
+    std::int64_t date = FileGetDate(source);
+    if (IoResult() == 0) FileSetDate(target, date);
+    ClearIoResult();
   }
   CloseQuietly(target);
   CloseQuietly(source);

@@ -16,7 +16,8 @@ inline constexpr std::string_view kSeedDataName = "00000.001";
 // Copies source to target (both cut to 80 bytes; without a drive letter they lie on the current
 // drive), replacing an existing target. Refuses to start unless the current drive (whatever
 // drive the target names) has the source's size plus 4096 bytes free. True only when the whole
-// file was copied; a copy that fails half-way leaves the partial target. IoStatus holds the result
+// file was copied; a whole copy takes the source's modification time, a copy that fails half-way
+// leaves the partial target with the time of its last write. IoStatus holds the result
 // of the last open (source or target); no result is left pending.
 bool CopyOneFile(std::string_view source, std::string_view target);
 

@@ -36,7 +36,8 @@ constexpr struct {
   FileOp op;
 } kKinds[] = {{"open", FileOp::Open},   {"create", FileOp::Create}, {"read", FileOp::Read},
               {"write", FileOp::Write}, {"seek", FileOp::Seek},     {"close", FileOp::Close},
-              {"mkdir", FileOp::Mkdir}, {"delete", FileOp::Delete}, {"find", FileOp::Find}};
+              {"mkdir", FileOp::Mkdir}, {"delete", FileOp::Delete}, {"rename", FileOp::Rename},
+              {"find", FileOp::Find}};
 
 bool ParseKind(std::string_view k, Rule& r) {
   if (k == "any") return r.any = true, true;
@@ -112,11 +113,13 @@ std::vector<long long> FaultMatchCounts() {
   return counts;
 }
 
-int faults_detail::Count(FileOp op, std::string_view winPath) {
+int faults_detail::Count(FileOp op, std::string_view winPath, std::string_view otherPath) {
   int code = 0;
   for (Rule& r : g_rules) {
     if (!r.any && r.op != op) continue;
-    if (!r.pattern.empty() && !WildcardMatch(r.pattern, winPath)) continue;
+    if (!r.pattern.empty() && !WildcardMatch(r.pattern, winPath) &&
+        (otherPath.empty() || !WildcardMatch(r.pattern, otherPath)))
+      continue;
     ++r.seen;
     bool fires = r.seen == r.n || (r.onward && r.seen > r.n);
     if (fires && r.code == kKill) KillNow(op, winPath);

@@ -609,9 +609,15 @@ void EraseFile(std::string_view path) {
 
 void RenameFile(std::string_view from, std::string_view to) {
   ResolvedPath a, b;
-  if (int code = Prepare(FileOp::Delete, from, a)) return Fail(code);
+  int codeA = ResolvePath(from, a);
+  int codeB = ResolvePath(to, b);
+  // A fault rule sees both names: a rule for the new name matches the rename that makes it.
+  if (int fault = InjectedFault(FileOp::Rename, codeA == kIoOk ? std::string_view(a.winPath) : from,
+                                codeB == kIoOk ? std::string_view(b.winPath) : to))
+    return Fail(fault);
+  if (codeA) return Fail(codeA);
   if (!a.exists) return Fail(MissingCode(a));
-  if (int code = ResolvePath(to, b)) return Fail(code);
+  if (codeB) return Fail(codeB);
   if (a.drive != b.drive) return Fail(kIoNotSameDevice);
   if (!b.parentExists) return Fail(kIoPathNotFound);
   // Renaming to the same name in another case is a rename, not a clash.

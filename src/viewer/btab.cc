@@ -366,8 +366,10 @@ void Tbtabfrm::tabDblClick() {
   if (ChooseMode) ChooseCurrentRow(kDblClickSeekLocation, kDblClickReadLocation);
 }
 
+// Enter chooses only while the grid has the focus: a focused button takes Enter (and Space) for
+// itself, as buttons do, so that Enter on "Schließen" ends the viewer instead of choosing a row.
 void Tbtabfrm::FormKeyPress(char& key) {
-  if (key != '\r') return;
+  if (key != '\r' || !tab->hasFocus()) return;
   key = 0;
   ChooseCurrentRow(kEnterSeekLocation, kEnterReadLocation);
 }

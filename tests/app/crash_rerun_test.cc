@@ -41,9 +41,9 @@ constexpr long long kMoments = KOLVA_CRASH_MOMENTS;  // moments killed in each s
 // A rule that never fires makes the run count its file operations (the exit event's "faults").
 const char kCountingRule[] = "any:1000000000:5";
 // The platform's fault counter, called on entry to every file operation while a rule is set:
-// kolva::faults_detail::Count(FileOp, std::string_view).
+// kolva::faults_detail::Count(FileOp, std::string_view, std::string_view).
 const char kOperationCounter[] =
-    "_ZN5kolva13faults_detail5CountENS_6FileOpESt17basic_string_viewIcSt11char_traitsIcEE";
+    "_ZN5kolva13faults_detail5CountENS_6FileOpESt17basic_string_viewIcSt11char_traitsIcEES5_";
 const char* const kOperationNames[] = {"open",  "create", "read",   "write", "seek",
                                        "close", "mkdir",  "delete", "find"};
 

@@ -1,14 +1,12 @@
 // First installations through kolva-setup: the product's data come back from a backup set, chosen
 // in the table viewer when there are several, from another drive when C has none; a damaged set
-// fails the run.
-#include <sys/stat.h>
-#include <utime.h>
-
+// fails the run before it writes; member files without a master record are asked for and kept.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "setup_harness.h"
 #include "support/program_run.h"
@@ -41,13 +39,6 @@ std::string Master(const std::string& mark) {
   return rec;
 }
 
-void SetTime(const std::string& hostPath, std::time_t t) {
-  struct utimbuf times {
-    t, t
-  };
-  ASSERT_EQ(utime(hostPath.c_str(), &times), 0) << hostPath;
-}
-
 // Writes set number (a master record marked with mark) into WSICH-KOLVAD of drive, its data file
 // written at time t.
 void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t) {
@@ -59,7 +50,7 @@ void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::
   ASSERT_EQ(r.status, 0) << r.err;
   char name[16];
   std::snprintf(name, sizeof name, "MIT%05d.001", number);
-  SetTime(folder + "/" + name, t);
+  SetHostTime(folder + "/" + name, t);
 }
 
 // A file of the data folder on drive C.
@@ -109,6 +100,9 @@ TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
       {"the second row", "Tbtabfrm row 2\nTbtabfrm key Enter\n", "1"},
       {"double click on the first", "Tbtabfrm row 1\nTbtabfrm dblclick tab\n", "3"},
       {"Beenden", "Tbtabfrm click button_ende\n", nullptr},
+      // A focused button takes Enter and Space: the grid's choice does not.
+      {"Tab to Beenden, Enter", "Tbtabfrm key Tab\nTbtabfrm key Enter\n", nullptr},
+      {"Tab to Beenden, Space", "Tbtabfrm key Tab\nTbtabfrm key \" \"\n", nullptr},
       // Picturing the viewer as it closes paints its rows again; the chosen set stays chosen.
       {"the second row, every window pictured", "Tbtabfrm row 2\nTbtabfrm key Enter\n", "1", true},
   };
@@ -170,28 +164,131 @@ TEST_F(RestoreInSetup, NoSetOnCLeadsToTheDriveOfTheBackupFolder) {
   EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 5"));
 }
 
-TEST_F(RestoreInSetup, DamagedSeedSetFailsTheRunAndLeavesNoMasterRecord) {
-  // The seed set's second entry, \WKOLVAD\MIT\MITDAT.DAT, made to point out of the data folder.
-  std::string header = ReadHostFile(box.Medium() + "/MIT00000.W01");
-  const std::string path = "\\WKOLVAD\\MIT\\MITDAT.DAT";
-  const std::size_t at = 8 + 48 + 2;
-  ASSERT_EQ(header.substr(at, path.size()), path);
-  header.replace(at, path.size(), "\\WKOLVAD\\MIT\\..\\..\\EVIL");
-  WriteHostFile(box.Medium() + "/MIT00000.W01", header);
-  ScriptedRun r = box.Run(
-      "Tsetupfrm click k_ok\n"
-      "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
-      "Tinfofrm click button_Hilfe\n"
-      "Thilfefrm expect caption Hilfe (942)\n"
-      "Thilfefrm key Enter\n"
-      "Tinfofrm click button_ok\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n");
+// The copied seed set keeps the medium's date: a club's newer set is listed after it and
+// preselected, not the demo data.
+TEST_F(RestoreInSetup, TheSeedSetKeepsItsDateSoTheClubsNewerSetIsPreselected) {
+  SetHostTime(box.Medium() + "/MIT00000.001", LocalTime(2024, 5, 1, 9, 0, 0));
+  PutSet(box, 'C', 4, "set 4", LocalTime(2024, 5, 5, 9, 0, 0));
+  ScriptedRun r =
+      box.Run("Tsetupfrm click k_ok\nTbtabfrm key Enter\n" + Restored("4", 'C') + kClosing);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
-  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/EVIL"));
-  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MIT/STAMM.DAT"));
-  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MIT/MITDAT.DAT"));
+  auto viewer = r.Of("window", "Tbtabfrm");
+  ASSERT_EQ(viewer.size(), 1u);
+  QJsonObject tab;
+  for (const auto& control : viewer[0]["controls"].toArray())
+    if (control.toObject()["name"].toString() == "tab") tab = control.toObject();
+  QJsonArray rows = tab["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[1].toArray()[0].toString().toStdString().substr(0, 39),
+            "    1    0    Datum:01.05.2024 09:00:00");
+  EXPECT_EQ(rows[2].toArray()[0].toString().toStdString().substr(0, 39),
+            "    2    4    Datum:05.05.2024 09:00:00");
+  EXPECT_EQ(tab["current"].toInt(), 2);
+  EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 4"));
+  EXPECT_EQ(HostTime(box.DriveRoot('C') + "/WSICH-KOLVAD/MIT00000.001"),
+            LocalTime(2024, 5, 1, 9, 0, 0));
+}
+
+// A damaged seed set fails the run before it writes a file: a stored path out of the data folder,
+// a last block zeroed (a bad sector's worth). The data folder stays empty, nothing is written
+// outside it.
+TEST(RestoreInSetupDamaged, DamagedSeedSetFailsTheRunBeforeItWrites) {
+  struct Case {
+    const char* name;
+    void (*damage)(Sandbox& box);
+  } cases[] = {
+      {"a stored path out of the data folder",
+       [](Sandbox& box) {
+         // The seed set's second entry, \WKOLVAD\MIT\MITDAT.DAT, made to point out of the folder.
+         std::string header = ReadHostFile(box.Medium() + "/MIT00000.W01");
+         const std::string path = "\\WKOLVAD\\MIT\\MITDAT.DAT";
+         const std::size_t at = 8 + 48 + 2;
+         ASSERT_EQ(header.substr(at, path.size()), path);
+         header.replace(at, path.size(), "\\WKOLVAD\\MIT\\..\\..\\EVIL");
+         WriteHostFile(box.Medium() + "/MIT00000.W01", header);
+       }},
+      {"the last block zeroed",
+       [](Sandbox& box) {
+         std::string data = ReadHostFile(box.Medium() + "/MIT00000.001");
+         ASSERT_GT(data.size(), 12288u);
+         data.replace(data.size() - 12288, 12288, std::string(12288, '\0'));
+         WriteHostFile(box.Medium() + "/MIT00000.001", data);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    c.damage(box);
+    ScriptedRun r = box.Run(
+        "Tsetupfrm click k_ok\n"
+        "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
+        "Tinfofrm click button_Hilfe\n"
+        "Thilfefrm expect caption Hilfe (942)\n"
+        "Thilfefrm key Enter\n"
+        "Tinfofrm click button_ok\n"
+        "message expect text Installation abgebrochen\n"
+        "message key Enter\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+    EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/EVIL"));
+    EXPECT_TRUE(fs::is_empty(box.DriveRoot('C') + "/WKOLVAD/MIT"));
+  }
+}
+
+// An update whose master record cannot be found (a probe that says 2) beside a club's member
+// files: the seed set, the only one, is shown before it replaces anything. Schließen leaves the
+// data as they were; a choice keeps them, byte for byte, in \WKOLVAD\MITALT.001.
+TEST(RestoreInSetupOverData, TheSeedSetIsAskedForAndTheClubsFilesAreKept) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    bool restored;
+  } cases[] = {
+      {"Schließen", "Tbtabfrm click button_ende\n" + kCancelledThenAborted, false},
+      {"the close box", "Tbtabfrm close\n" + kCancelledThenAborted, false},
+      {"chosen", "Tbtabfrm key Enter\n" + Restored("0", 'C') + kClosing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    ProgramResult made = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.71", "--members",
+                                  "120", "--banks", "10", "--seed", "5"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string mit = box.DriveRoot('C') + "/WKOLVAD/MIT";
+    std::map<std::string, std::string> club;
+    for (const auto& e : fs::directory_iterator(mit))
+      club[e.path().filename().string()] = ReadHostFile(e.path().string());
+    ASSERT_TRUE(club.contains("mitdat.dat"));
+
+    ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + c.steps, {"--fault", "open@*stamm.dat:1:2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+    ASSERT_EQ(r.Of("window", "Tbtabfrm").size(), 1u);
+    const std::string kept = box.DriveRoot('C') + "/WKOLVAD/MITALT.001";
+    if (!c.restored) {
+      for (const auto& [name, bytes] : club) EXPECT_EQ(Mit(box, name), bytes) << name;
+      EXPECT_FALSE(fs::exists(kept));
+      continue;
+    }
+    // Each file the set replaced is kept (the set names them in upper case), the others stay.
+    auto upper = [](std::string name) {
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return name;
+    };
+    std::map<std::string, std::string> keptFiles;
+    for (const auto& e : fs::directory_iterator(kept))
+      keptFiles[upper(e.path().filename().string())] = ReadHostFile(e.path().string());
+    EXPECT_EQ(keptFiles.size(), 7u);
+    for (const auto& [name, bytes] : club) {
+      if (keptFiles.contains(upper(name))) {
+        EXPECT_EQ(keptFiles[upper(name)], bytes) << name;
+      } else {
+        EXPECT_EQ(Mit(box, name), bytes) << name;
+      }
+    }
+    EXPECT_NE(Mit(box, "MITDAT.DAT"), club["mitdat.dat"]);
+  }
 }
 
 }  // namespace

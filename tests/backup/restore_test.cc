@@ -1,6 +1,7 @@
 // RestoreBackup in process: the files it writes, the counter file, and what a failure, a cancel or
 // a damaged set leaves on the drives and shows the user.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,10 @@ TEST_F(Restore, SeedSetRecreatesEveryFileByteForByte) {
   SeedFiles seed;
   SetBytes set = WriteSet(seed.files);
   PutSet('C', 0, set, kMay1);
-  // Older data in the folder: restored files replace them whole.
-  drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", std::string(507 * 9, '\x77'));
 
   RestoreBackup();
 
+  // An empty data folder: the single set is taken without the viewer.
   EXPECT_TRUE(RunOk);
   EXPECT_EQ(shown, std::vector<std::string>{kRestored0C});
   EXPECT_EQ(DataFile("STAMM.DAT"), seed.files[0].records[0]);
@@ -130,7 +130,8 @@ TEST_F(Restore, CounterFileIsRecreatedOnlyWhenMissingOrUnreadable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(drives.Host('c', "WKOLVAD/ss.dat"));
-    std::filesystem::remove(drives.Host('c', "WKOLVAD/MIT/STAMM.DAT"));
+    std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
+    std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
     if (c.present) drives.Put('c', "WKOLVAD/ss.dat", std::string(c.present, c.presentSize));
     RestoreFromSetup = c.fromSetup;
     answers.assign(c.answers.begin(), c.answers.end());
@@ -153,8 +154,9 @@ TEST_F(Restore, MissingHeaderFileCancelsAndLeavesTheDataAlone) {
 
   RestoreBackup();
 
+  // Data in the folder: the single set is shown before it is opened.
   EXPECT_FALSE(RunOk);
-  EXPECT_EQ(shown, std::vector<std::string>{kCancelled});
+  EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kCancelled}));
   EXPECT_EQ(DataFile("STAMM.DAT"), "old master");
   EXPECT_EQ(DataFile("MITDAT.DAT"), "old members");
   EXPECT_FALSE(DataFileExists("SMALL.DAT"));
@@ -166,15 +168,18 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
   SeedFiles seed;
   SetBytes set = WriteSet(seed.files);
   PutSet('C', 0, set, kMay1);
+  // The set is read through once for its check (reads 1 to 5, one per block), then again.
   struct Case {
     const char* fault;
     bool mitdatWhole;  // MITDAT.DAT, the second file, was restored before the failure
   } cases[] = {
       {"create@*\\MIT\\SMALL.DAT:1:5", true},     // creating the third file
       {"write@*\\MIT\\MITDAT.DAT:3:101", false},  // a full disk at its third record
-      {"read@*\\MIT00000.001:2:30", false},       // its block cannot be read
-      {"read@*\\MIT00000.001:3:100", true},       // the third file's block is short
-      {"delete@*\\MIT\\STAMM.$$$:1:32", true},    // the master record cannot take its place
+      {"read@*\\MIT00000.001:7:30", false},       // its block cannot be read
+      {"read@*\\MIT00000.001:8:100", true},       // the third file's block is short
+      // The master record cannot take its place: a rule by its own name matches the rename.
+      {"rename@*\\MIT\\STAMM.DAT:1:32", true},
+      {"any@*\\MIT\\STAMM.DAT:2:5", true},  // the first match deletes an old one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -194,19 +199,35 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
       EXPECT_LT(DataFile("MITDAT.DAT").size(), 4u * 507);
     EXPECT_FALSE(SetDataFile.isOpen());
     EXPECT_EQ(GetOpenMode(), 2);
-    // Nothing is left open: the files can be deleted at once.
-    std::error_code ec;
-    for (const char* name : {"MITDAT.DAT", "SMALL.DAT"})
-      std::filesystem::remove(drives.Host('c', std::string("WKOLVAD/MIT/") + name), ec);
+    // The next case starts on an empty data folder again.
+    std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
+    std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
   }
   ClearFaults();
 }
 
-// Sets damaged in one place each. The set has STAMM.DAT first and a second file; whatever the
-// damage, the restore reads and writes only inside its buffers (the sanitizer build runs this
-// too), writes nothing outside the data folder and no record from bytes the set does not hold.
-TEST_F(Restore, DamagedSetsFailAsAFailedRestore) {
-  const std::string stamm = Record(3024, "master");
+// Every file of the data folder (name and bytes) and which \WKOLVAD\MITALT.nnn folders exist.
+std::map<std::string, std::string> DataFolderOf(const test::TempDriveMap& drives) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(drives.Host('c', "WKOLVAD/MIT")))
+    files[e.path().filename().string()] = test::ReadHostFile(e.path().string());
+  for (const auto& e : std::filesystem::directory_iterator(drives.Host('c', "WKOLVAD")))
+    if (e.path().filename().string().rfind("MITALT.", 0) == 0)
+      files[e.path().filename().string() + "/"] = "";
+  return files;
+}
+
+void EmptyDataFolder(const test::TempDriveMap& drives) {
+  std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
+  std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
+}
+
+// Sets damaged in one place each, the last block included. The whole set is checked, with the
+// checker `kolva-tool backup verify` uses, before a file is written: each fails with I 9409 and
+// leaves the data folder as it was, an old master record too, in a first installation's empty
+// folder as over old data. The restore reads and writes only inside its buffers (the sanitizer
+// build runs this too) and writes nothing outside the data folder.
+TEST_F(Restore, DamagedSetsAreRefusedBeforeAnyFileIsWritten) {
   const std::string stammBlock = HandBlock({"master"});
   auto entries = [](const std::string& secondPath, std::uint16_t size, std::uint16_t blocks) {
     return std::vector<SetEntry>{Entry("\\WKOLVAD\\MIT\\STAMM.DAT", 3024, false, 1),
@@ -214,79 +235,192 @@ TEST_F(Restore, DamagedSetsFailAsAFailedRestore) {
   };
   const std::string good = "\\WKOLVAD\\MIT\\SECOND.DAT";
   struct Case {
-    const char* name;
+    std::string name;
     SetBytes set;
-    bool beforeAnyWrite;  // found before the first file is written; else in SECOND.DAT's block
   };
   std::vector<Case> cases;
   for (const char* path : {"D:\\WKOLVAD\\MIT\\EVIL.DAT", "\\WKOLVAD\\MIT\\..\\..\\EVIL.DAT",
                            "\\WKOLVAD\\EVIL.DAT", "\\EVIL.DAT", "\\WKOLVAD\\MIT\\SUB\\EVIL.DAT",
                            "\\WKOLVAD\\MIT\\", "\\WKOLVAD\\MIT\\stamm.$$$"})
-    cases.push_back(
-        {path, {HandHeader(entries(path, 16, 1), 1), stammBlock + HandBlock({"abc"})}, true});
+    cases.push_back({path, {HandHeader(entries(path, 16, 1), 1), stammBlock + HandBlock({"abc"})}});
   {
     SetBytes longPath{HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc"})};
     longPath.header[kSetHeaderFixedSize + kSetEntrySize + 1] = 41;  // length byte of entry 2
-    cases.push_back({"path length 41", longPath, true});
+    cases.push_back({"path length 41", longPath});
   }
   cases.push_back({"file count 51",
-                   {HandHeader(entries(good, 16, 1), 1, 51), stammBlock + HandBlock({"abc"})},
-                   true});
+                   {HandHeader(entries(good, 16, 1), 1, 51), stammBlock + HandBlock({"abc"})}});
   cases.push_back({"data file shorter than the header says",
-                   {HandHeader(entries(good, 16, 2), 1), stammBlock + HandBlock({"abc"})},
-                   true});
+                   {HandHeader(entries(good, 16, 2), 1), stammBlock + HandBlock({"abc"})}});
+  cases.push_back(
+      {"data file longer than the header says",
+       {HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc"}) + HandBlock({"d"})}});
   cases.push_back({"record size no block holds",
-                   {HandHeader(entries(good, 12284, 1), 1), stammBlock + HandBlock({"abc"})},
-                   true});
+                   {HandHeader(entries(good, 12284, 1), 1), stammBlock + HandBlock({"abc"})}});
   cases.push_back({"record size below 3",
-                   {HandHeader(entries(good, 2, 1), 1), stammBlock + HandBlock({"ab"})},
-                   true});
+                   {HandHeader(entries(good, 2, 1), 1), stammBlock + HandBlock({"ab"})}});
   cases.push_back({"record count past the block",
-                   {HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc"}, 65535)},
-                   false});
+                   {HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc"}, 65535)}});
   {
     std::string block = HandBlock({"abc", "def"});
     PutBe16(block, 2 + 5 + 5, 0xFFFF);
     block[1] = 3;
     cases.push_back({"stored length past the block",
-                     {HandHeader(entries(good, 16, 1), 1), stammBlock + block},
-                     false});
+                     {HandHeader(entries(good, 16, 1), 1), stammBlock + block}});
   }
-  cases.push_back(
-      {"stored length above the record size",
-       {HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc", std::string(17, 'x')})},
-       false});
+  cases.push_back({"stored length above the record size",
+                   {HandHeader(entries(good, 16, 1), 1),
+                    stammBlock + HandBlock({"abc", std::string(17, 'x')})}});
+  // A file of two blocks: the first full and sound, the last damaged.
+  const std::string fullBlock = HandBlock({std::string(6000, 'x'), std::string(6000, 'y')});
+  cases.push_back({"the last block's record count past the block",
+                   {HandHeader(entries(good, 6000, 2), 1),
+                    stammBlock + fullBlock + HandBlock({"abc"}, 65535)}});
+  cases.push_back({"the last block zeroed (a bad sector)",
+                   {HandHeader(entries(good, 6000, 2), 1),
+                    stammBlock + fullBlock + std::string(kBlockSize, '\0')}});
 
+  for (bool oldData : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (oldData ? ", over old data" : ", into an empty data folder"));
+      EmptyDataFolder(drives);
+      if (oldData) {
+        drives.Put('c', "WKOLVAD/MIT/STAMM.DAT", "old master");
+        drives.Put('c', "WKOLVAD/MIT/SECOND.DAT", "old second");
+      }
+      const auto before = DataFolderOf(drives);
+      PutSet('C', 0, c.set, kMay1);
+      shown.clear();
+
+      RestoreBackup();
+
+      EXPECT_FALSE(RunOk);
+      if (oldData)
+        EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kFailed}));
+      else
+        EXPECT_EQ(shown, std::vector<std::string>{kFailed});
+      EXPECT_EQ(DataFolderOf(drives), before);
+      for (char d : {'c', 'd'}) {
+        EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "EVIL.DAT")));
+        EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "WKOLVAD/EVIL.DAT")));
+        EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "WKOLVAD/MIT/EVIL.DAT")));
+      }
+      EXPECT_FALSE(SetDataFile.isOpen());
+      EXPECT_EQ(GetOpenMode(), 2);
+    }
+  }
+}
+
+// The setup restores to give the installation its master record: a sound set that holds none is
+// refused before anything is written, instead of a success followed by a stop on the missing
+// file. The product's own restore (RestoreFromSetup off) takes such a set.
+TEST_F(Restore, ASetWithoutAMasterRecordIsRefusedWhenTheSetupRestores) {
+  struct Case {
+    const char* name;
+    SetBytes set;
+  } cases[] = {
+      {"other files only",
+       WriteSet({{"\\WKOLVAD\\MIT\\SECOND.DAT", 16, false, {Record(16, "A")}}})},
+      {"no file at all", WriteSet({})},
+  };
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(24, '\0'));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
-    drives.Put('c', "WKOLVAD/MIT/STAMM.DAT", "old master");
-    drives.Put('c', "WKOLVAD/MIT/SECOND.DAT", "old second");
-    PutSet('C', 0, c.set, kMay1);
-    shown.clear();
+    for (bool fromSetup : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (fromSetup ? ", from the setup" : ""));
+      EmptyDataFolder(drives);
+      PutSet('C', 0, c.set, kMay1);
+      RestoreFromSetup = fromSetup;
+      shown.clear();
 
-    RestoreBackup();
+      RestoreBackup();
 
-    EXPECT_FALSE(RunOk);
-    EXPECT_EQ(shown, std::vector<std::string>{kFailed});
-    EXPECT_FALSE(DataFileExists("STAMM.DAT"));
-    EXPECT_FALSE(DataFileExists("STAMM.$$$"));
-    if (c.beforeAnyWrite) {
-      EXPECT_EQ(DataFile("SECOND.DAT"), "old second");
-    } else {
-      // Created anew, and not one record of its damaged block written.
-      EXPECT_TRUE(DataFileExists("SECOND.DAT"));
-      EXPECT_EQ(DataFile("SECOND.DAT"), "");
+      EXPECT_EQ(RunOk, !fromSetup);
+      EXPECT_EQ(shown, std::vector<std::string>{fromSetup ? kFailed : kRestored0C});
+      if (fromSetup) {
+        EXPECT_TRUE(DataFolderOf(drives).empty());
+      }
+      EXPECT_FALSE(SetDataFile.isOpen());
     }
-    for (char d : {'c', 'd'}) {
-      EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "EVIL.DAT")));
-      EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "WKOLVAD/EVIL.DAT")));
-      EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "WKOLVAD/MIT/EVIL.DAT")));
-    }
-    EXPECT_FALSE(std::filesystem::exists(drives.Host('c', "WKOLVAD/MIT/SUB")));
-    EXPECT_FALSE(SetDataFile.isOpen());
-    EXPECT_EQ(GetOpenMode(), 2);
   }
+}
+
+// Member files in the data folder and no master record: no first installation. The single set is
+// shown; Schließen leaves everything as it was; a choice moves the files the set replaces into a
+// folder of their own, one per restore, and leaves the others in place.
+TEST_F(Restore, DataInTheFolderAreAskedForAndKept) {
+  SeedFiles seed;
+  PutSet('C', 0, WriteSet(seed.files), kMay1);
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(24, '\0'));
+  drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", "club members");
+  drives.Put('c', "WKOLVAD/MIT/KONTO.DAT", "club accounts");
+  drives.Put('c', "WKOLVAD/MIT/NOTIZ.TXT", "note");
+  const auto before = DataFolderOf(drives);
+
+  answers = {"esc"};
+  RestoreBackup();
+  EXPECT_FALSE(RunOk);
+  EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kCancelled}));
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0].keys, std::vector<std::int32_t>{0});
+  EXPECT_TRUE(viewers[0].choose);
+  EXPECT_EQ(viewers[0].currentRow, 1);
+  EXPECT_EQ(DataFolderOf(drives), before);
+
+  shown.clear();
+  answers = {"enter"};
+  RestoreBackup();
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kRestored0C}));
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.001/MITDAT.DAT"), "club members");
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.001/KONTO.DAT"), "club accounts");
+  EXPECT_EQ(DataFile("MITDAT.DAT").size(), 4u * 507);
+  EXPECT_EQ(DataFile("STAMM.DAT"), seed.files[0].records[0]);
+  EXPECT_EQ(DataFile("NOTIZ.TXT"), "note");
+  EXPECT_FALSE(std::filesystem::exists(drives.Host('c', "WKOLVAD/MITALT.001/NOTIZ.TXT")));
+
+  // Once more over what the last restore wrote, its master record included: the first folder
+  // keeps the club's files.
+  const std::string restoredMitdat = DataFile("MITDAT.DAT");
+  shown.clear();
+  answers = {"enter"};
+  RestoreBackup();
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.001/MITDAT.DAT"), "club members");
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.002/MITDAT.DAT"), restoredMitdat);
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.002/STAMM.DAT"), seed.files[0].records[0]);
+}
+
+// The files a restore cut short left beside its own STAMM.$$$ are no data: the next restore
+// writes them again, unasked, as on a first installation.
+TEST_F(Restore, TheLeftoversOfARestoreCutShortAreRestoredAgainUnasked) {
+  PutSet('C', 0, WriteSet(SeedFiles().files), kMay1);
+  drives.Put('c', "WKOLVAD/MIT/STAMM.$$$", "half a master");
+  drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", "half the members");
+
+  RestoreBackup();
+
+  EXPECT_TRUE(RunOk);
+  EXPECT_EQ(shown, std::vector<std::string>{kRestored0C});
+  EXPECT_EQ(DataFile("MITDAT.DAT").size(), 4u * 507);
+  EXPECT_FALSE(DataFileExists("STAMM.$$$"));
+  EXPECT_FALSE(std::filesystem::exists(drives.Host('c', "WKOLVAD/MITALT.001")));
+}
+
+// A file that cannot be moved aside fails the restore before it writes; the ones already moved
+// go back.
+TEST_F(Restore, DataThatCannotBeKeptStayWhereTheyWere) {
+  PutSet('C', 0, WriteSet(SeedFiles().files), kMay1);
+  drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", "club members");
+  drives.Put('c', "WKOLVAD/MIT/SMALL.DAT", "club small");
+  const auto before = DataFolderOf(drives);
+  ASSERT_TRUE(AddFault("rename@*\\MITALT.001\\SMALL.DAT:1:5", nullptr));
+
+  RestoreBackup();
+  ClearFaults();
+
+  EXPECT_FALSE(RunOk);
+  EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kFailed}));
+  EXPECT_EQ(DataFolderOf(drives), before);
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ TEST(CheckSet, OneLinePerFault) {
       {"path repeated",
        [](SetBytes& s) { SetPath(s.header, 3, "\\wkolvad\\mit\\stamm.dat"); },
        {"H entry 3: stored path \"\\wkolvad\\mit\\stamm.dat\" repeats entry 1"}},
+      {"the restore's own name for the master record",
+       [](SetBytes& s) { SetPath(s.header, 3, "\\WKOLVAD\\MIT\\stamm.$$$"); },
+       {"H entry 3: stored path \"\\WKOLVAD\\MIT\\stamm.$$$\" is the name the restore writes "
+        "the master record under"}},
       {"header flag 2",
        [](SetBytes& s) { s.header[EntryAt(1) + 43] = 2; },
        {"H entry 1: header flag 2 is neither 0 nor 1"}},

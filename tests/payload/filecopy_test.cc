@@ -27,6 +27,28 @@ TEST_F(CopyTest, CopiesAFileWholeAndReplacesTheTarget) {
   EXPECT_EQ(PeekIoResult(), 0);
 }
 
+// A whole copy carries the source's modification time, also over a newer target; a copy that
+// stops half-way does not.
+TEST_F(CopyTest, AWholeCopyTakesTheSourcesModificationTime) {
+  const std::time_t written = LocalTime(2024, 5, 1, 9, 30, 0);
+  WriteHostFile(Host("d/SETUP/MIT00000.001"), Content(9000, 4));
+  SetHostTime(Host("d/SETUP/MIT00000.001"), written);
+  WriteHostFile(Host("c/WSICH-KOLVAD/MIT00000.001"), "newer");
+
+  EXPECT_TRUE(CopyOneFile("D:\\SETUP\\MIT00000.001", "C:\\WSICH-KOLVAD\\MIT00000.001"));
+  EXPECT_EQ(ReadHostFile(Host("c/WSICH-KOLVAD/MIT00000.001")), Content(9000, 4));
+  EXPECT_EQ(HostTime(Host("c/WSICH-KOLVAD/MIT00000.001")), written);
+  EXPECT_EQ(PeekIoResult(), 0);
+
+  // C fills up during the copy (the reserve is checked on the current drive D).
+  LoadDrives("[c]\nfree = 5000\n[d]\nfree = 100000000\n");
+  ChangeDir("D:\\");
+  ASSERT_EQ(IoResult(), 0);
+  EXPECT_FALSE(CopyOneFile("D:\\SETUP\\MIT00000.001", "C:\\MIT00000.001"));
+  ASSERT_TRUE(HostExists(Host("c/MIT00000.001")));
+  EXPECT_NE(HostTime(Host("c/MIT00000.001")), written);
+}
+
 TEST_F(CopyTest, AnEmptySourceGivesAnEmptyTarget) {
   WriteHostFile(Host("d/SETUP/leer"), "");
   EXPECT_TRUE(CopyOneFile("D:\\SETUP\\leer", "\\WKOLVAD\\leer"));

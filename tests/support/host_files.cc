@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +45,18 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   tm.tm_sec = second;
   tm.tm_isdst = -1;
   return std::mktime(&tm);
+}
+
+std::time_t HostTime(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+void SetHostTime(const std::string& path, std::time_t written) {
+  struct utimbuf times {
+    written, written
+  };
+  EXPECT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
 std::string Content(std::size_t size, unsigned seed) {

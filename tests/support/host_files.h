@@ -18,6 +18,10 @@ bool HostExists(const std::string& path);
 // time.
 std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
+// A host file's modification time, and setting it (its access time too); -1 when it is missing.
+std::time_t HostTime(const std::string& path);
+void SetHostTime(const std::string& path, std::time_t written);
+
 // Deterministic bytes of a given size, different for each seed.
 std::string Content(std::size_t size, unsigned seed);
 

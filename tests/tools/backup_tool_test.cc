@@ -204,6 +204,11 @@ TEST_F(BackupTool, CreateRefusesWhatItCannotStore) {
        {"--file", "A_NAME_OF_TWENTY_EIGHT_CHARS:3:0"},
        1,
        ": the stored path is longer than 40 characters"},
+      {"STAMM.$$$",
+       std::string(3024, 'm'),
+       {"--file", "STAMM.$$$:3024:0"},
+       1,
+       ": the name the restore writes the master record under"},
       {"X.DAT", "abc", {"--file", "X.DAT:3"}, 2, ""},
   };
   for (const Case& c : cases) {

@@ -168,6 +168,14 @@ TEST_F(ViewerScript, HowTheViewerIsLeft) {
        "Tbtabfrm key Esc\nTbtabfrm close\n", "show: ExitKey=27 RowChosen=0 key=8 current=3", 1},
       {"choose mode: Beenden ends", "show 0 1 0 0 0", "Tbtabfrm click button_ende\n",
        "show: ExitKey=27 RowChosen=0 key=8 current=3", 0},
+      // A focused button takes Enter and Space before the grid's choice.
+      {"choose mode: Tab to Beenden, Enter presses it", "show 0 1 0 0 0",
+       "Tbtabfrm key Tab\nTbtabfrm key Enter\n", "show: ExitKey=27 RowChosen=0 key=8 current=3", 1},
+      {"choose mode: Tab to Beenden, Space presses it", "show 0 1 0 0 0",
+       "Tbtabfrm key Tab\nTbtabfrm key \" \"\n", "show: ExitKey=27 RowChosen=0 key=8 current=3", 1},
+      {"choose mode: back on the grid, Enter chooses", "show 0 1 0 0 0",
+       "Tbtabfrm key Tab\nTbtabfrm row 2\nTbtabfrm key Enter\n",
+       "show: ExitKey=13 RowChosen=1 key=1 current=2", 2},
       {"view mode: Esc does nothing, Enter presses Beenden", "show 0 0 0 0 0",
        "Tbtabfrm key Esc\nTbtabfrm key Enter\n", "show: ExitKey=27 RowChosen=0 key=8 current=3", 1},
       {"view mode: a double click does nothing", "show 0 0 0 0 0",
@@ -215,6 +223,21 @@ TEST_F(ViewerScript, F1InChooseModeShowsTheChoiceHelp) {
             0u);
 }
 
+// Tab passes the disabled Drucken: the second Tab focuses Hilfe, whose Enter opens help 962 and
+// chooses nothing; the viewer waits on.
+TEST_F(ViewerScript, EnterOnTheFocusedHelpButtonShowsHelpInsteadOfChoosing) {
+  ListRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
+                      "Tbtabfrm key Tab\n"
+                      "Tbtabfrm key Tab\n"
+                      "Tbtabfrm key Enter\n"
+                      "Thilfefrm expect caption Hilfe (962)\n"
+                      "Thilfefrm key Enter\n"
+                      "Tbtabfrm close\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.Printed("show: ExitKey=27 RowChosen=0 key=8 current=3")) << r.out;
+  EXPECT_EQ(r.Of("window", "Thilfefrm").size(), 1u);
+}
+
 TEST_F(ViewerScript, RowTextsShowTildeSeparatorAndUnderscoreAsTheViewerDisplaysThem) {
   ListRun r = RunList(
       "open 30 10,20 Name~x~%B3Ort%B3_PLZ;"
@@ -247,7 +270,7 @@ TEST_F(ViewerScript, ButtonsFollowTheHooksAndTheExtraMode) {
   } cases[] = {
       {"an export hook with export allowed", "hook export", "show 0 1 0 0 1",
        "Tbtabfrm click button_db\nTbtabfrm key Enter\n", "button_db",
-       "Daten f\u00fcr &Korrespondenz-DB", "export hook ran\nshow: ExitKey=13 RowChosen=1 key=8"},
+       "Daten f\u00fcr &Korrespondenz-DB", "export hook ran\nshow: ExitKey=27 RowChosen=0 key=8"},
       {"the export database caption", "hook export;correspondence 0", "show 0 1 0 0 1",
        "Tbtabfrm click button_db\nTbtabfrm click button_ende\n", "button_db",
        "Daten f\u00fcr &Export-DB", "export hook ran\nshow: ExitKey=27"},
@@ -278,7 +301,8 @@ TEST_F(ViewerScript, ThePrintButtonRunsTheHookSetAfterTheListWasOpened) {
   ListRun r = RunList(std::string(kSets) + "hook print;show 0 1 1 0 0",
                       "Tbtabfrm click button_druck\nTbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.Printed("print hook ran\nshow: ExitKey=13")) << r.out;
+  // The button leaves the focus on Beenden, which takes the Enter.
+  EXPECT_TRUE(r.Printed("print hook ran\nshow: ExitKey=27")) << r.out;
   // The list opened afresh resets the hook: the button runs nothing.
   r = RunList("hook print;" + std::string(kSets) + "show 0 1 1 0 0",
               "Tbtabfrm click button_druck\nTbtabfrm key Enter\n");
