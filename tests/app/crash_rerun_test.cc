@@ -41,11 +41,18 @@ const char kKillNote[] = "kolva: fault kill at ";
 ProgramResult RunKilled(Sandbox& box, const std::vector<std::string>& windows, long long n) {
   WriteHostFile(box.Root() + "/killed.txt", ScriptAnswering(windows));
   ProgramCall call;
-  call.args = {KOLVA_SETUP_BIN, "--drives",   box.Root() + "/drives",
-               "--script",      box.Root() + "/killed.txt",
-               "--fast",        "--sound",    "none",
-               "--mutex-dir",   box.MutexDir(),
-               "--fault",       "any:" + std::to_string(n) + ":kill"};
+  call.args = {KOLVA_SETUP_BIN,
+               "--drives",
+               box.Root() + "/drives",
+               "--script",
+               box.Root() + "/killed.txt",
+               "--fast",
+               "--sound",
+               "none",
+               "--mutex-dir",
+               box.MutexDir(),
+               "--fault",
+               "any:" + std::to_string(n) + ":kill"};
   call.workDir = box.Medium();
   call.env = {{"QT_QPA_PLATFORM", "offscreen"}};
   return RunProgram(call);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -56,8 +57,8 @@ enum Step { kMedium, kExtraction, kDocuments, kSeedCopy, kAside, kData, kSteps }
 bool Optional(int step) {
   return step == kDocuments || step == kSeedCopy || step == kAside;
 }
-const char* const kStepNames[] = {"medium",        "extraction", "documents", "seed copy",
-                                  "restore aside", "data"};
+const char* const kStepNames[] = {"medium",    "extraction",    "documents",
+                                  "seed copy", "restore aside", "data"};
 
 Step StepOf(const std::string& rel) {
   if (rel.rfind("m", 0) == 0) return kMedium;
@@ -88,10 +89,10 @@ std::string StepDiffers(const Snapshot& now, const Snapshot& want, Step step) {
 
 // The master record's error fields, where the conversion notes a reported file error for the
 // product (kind, code, location); kind 8 is a bank file.
-constexpr std::size_t kErrorFields[] = {
-    kLastErrorKindOffset,         kLastErrorCodeOffset,         kLastErrorCodeOffset + 1,
-    kLastErrorLocationOffset,     kLastErrorLocationOffset + 1, kLastErrorLocationOffset + 2,
-    kLastErrorLocationOffset + 3};
+constexpr std::size_t kErrorFields[] = {kLastErrorKindOffset,         kLastErrorCodeOffset,
+                                        kLastErrorCodeOffset + 1,     kLastErrorLocationOffset,
+                                        kLastErrorLocationOffset + 1, kLastErrorLocationOffset + 2,
+                                        kLastErrorLocationOffset + 3};
 constexpr char kBankFileKind = 8;
 
 // The error kind the run noted in the master record of `after`, 0 when it noted none (the kind is
@@ -194,6 +195,8 @@ Clean RunClean(const Scenario& scenario) {
     c.operations = matched[0];
     c.bankOperations = matched[1];
   }
+  std::cout << scenario.name << ": " << c.operations << " file operations, " << c.bankOperations
+            << " on the bank files\n";
   return c;
 }
 
@@ -204,10 +207,17 @@ char Judge(const Outcome& o, const Clean& clean, long long n) {
 
   // It ends by itself without a flood of reports: no hang ended by the harness, no crash, no
   // sanitizer report.
-  EXPECT_TRUE(o.answered.settled) << "more than " << kMaxReports
-                                  << " reports beyond the clean run's, or a window without an "
-                                     "answer; the last run's status "
-                                  << r.status;
+  if (!o.answered.settled) {
+    std::vector<std::string> told = Told(r);
+    ADD_FAILURE() << "still waiting after " << o.answered.run.Of("step").size()
+                  << " answers (more than " << kMaxReports
+                  << " reports beyond the clean run's, or a window without an answer); told "
+                  << ::testing::PrintToString(std::vector<std::string>(
+                         told.begin(), told.begin() + std::min<std::size_t>(told.size(), 4)))
+                  << "\n"
+                  << r.err;
+    return 0;
+  }
   EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.err;
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
@@ -250,8 +260,8 @@ char Judge(const Outcome& o, const Clean& clean, long long n) {
     bool news = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
       return std::find(clean.told.begin(), clean.told.end(), t) == clean.told.end();
     });
-    EXPECT_TRUE(news) << kStepNames[failing] << " incomplete (" << firstDifference
-                      << "), status " << r.status << ", nothing told";
+    EXPECT_TRUE(news) << kStepNames[failing] << " incomplete (" << firstDifference << "), status "
+                      << r.status << ", nothing told";
   }
   if (ShowedClosing(r)) {
     EXPECT_EQ(failing, kSteps) << "closing information over incomplete " << kStepNames[failing]
@@ -276,8 +286,12 @@ void JudgeRerun(Outcome& o, const Clean& clean, char noted) {
 
 // A stride keeps the sweep short where each run is slow (sanitizers).
 constexpr long long kStride = KOLVA_SWEEP_STRIDE;
-// Every third faulted update is run again.
+// Every third faulted update is run again, the three codes taking turns: code k (of kCodes) reruns
+// the N taken (9i + 3k)-th.
 constexpr long long kRerunEvery = 3;
+long long CodeIndex(int code) {
+  return std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes);
+}
 
 class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -298,8 +312,9 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
     Outcome o = RunFaulted(scenario, {fault}, windows, maxWindows);
     char noted = Judge(o, clean, n);
-    if (update && taken % kRerunEvery == 0 && !::testing::Test::HasFailure())
-      JudgeRerun(o, clean, noted);
+    bool rerun =
+        update && taken % (kRerunEvery * std::ssize(kCodes)) == kRerunEvery * CodeIndex(code);
+    if (rerun && !::testing::Test::HasFailure()) JudgeRerun(o, clean, noted);
     if (::testing::Test::HasFailure()) break;  // one failing N shows the fault; the rest repeat it
   }
 }
@@ -314,9 +329,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep,
                          CaseName);
 
 // Lasting faults over the update: from the N-th matching operation on, every one fails, over the
-// whole run (every KOLVA_LASTING_STRIDE-th N) and on the bank files alone (every N of theirs, the
-// member files working on). Every run is also run again without faults.
+// whole run (every KOLVA_LASTING_STRIDE-th N) and on the bank files alone (every
+// KOLVA_BANK_LASTING_STRIDE-th N of theirs, the member files working on). Every run is also run
+// again without faults.
 constexpr long long kLastingStride = KOLVA_LASTING_STRIDE;
+constexpr long long kBankLastingStride = KOLVA_BANK_LASTING_STRIDE;
 
 class LastingFaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -330,7 +347,7 @@ TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   ASSERT_GT(clean.bankOperations, 20);
   const std::size_t maxWindows = clean.windows.size() + kMaxReports;
   const long long last = banksOnly ? clean.bankOperations : clean.operations;
-  const long long stride = banksOnly ? kStride : kLastingStride;
+  const long long stride = banksOnly ? kBankLastingStride : kLastingStride;
 
   std::vector<std::string> windows = clean.windows;
   for (long long n = 1; n <= last; n += stride) {
