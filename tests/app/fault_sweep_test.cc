@@ -328,6 +328,48 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
                          CaseName);
 
+// Faults that once ended an update with the closing information over bank files unlike a clean
+// run's, or flooded the user: each judged as in the sweep, and run again without faults.
+struct KnownFault {
+  const char* rule;
+  long long n;  // the rule's N: the run must reach that operation
+  const char* what;
+};
+// The bank index of the update's data takes 9 writes when step 1 closes it.
+const KnownFault kKnownFaults[] = {
+    {"write@*\\BANKDAT.IX1:7:101", 7, "a page write lost when step 1 closes the bank index"},
+    {"write@*\\BANKDAT.IX1:8:101", 8, "a page write lost when step 1 closes the bank index"},
+    {"write@*\\BANKDAT.IX1:9:101", 9, "the last write lost when step 1 closes the bank index"},
+    {"read@*\\BIC.TXT:1:30", 1, "the bank list's first entry unreadable once"},
+    {"read@*\\BIC.TXT:1+:30", 1, "the bank list unreadable from its first entry on"},
+    {"open@*\\MIT\\*:5:30", 5, "one failed open of a data file"},
+    {"any@*\\MIT\\BANKDAT.IX1:1+:5", 1, "the bank index read-only"},
+    {"any@*\\MIT\\BANKDAT.IX1:1+:32", 1, "the bank index locked by another program"},
+    {"any@*\\MIT\\BANKDAT.DAT:1+:5", 1, "the bank records read-only"},
+};
+
+void PrintTo(const KnownFault& f, std::ostream* os) {
+  *os << f.rule;
+}
+
+class KnownFaults : public ::testing::TestWithParam<KnownFault> {};
+
+TEST_P(KnownFaults, AreReportedAndHealedByARerun) {
+  const Scenario& scenario = kScenarios[1];
+  Clean clean = RunClean(scenario);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  std::vector<std::string> windows = clean.windows;
+  SCOPED_TRACE(std::string("--fault ") + GetParam().rule + ": " + GetParam().what);
+  Outcome o = RunFaulted(scenario, {GetParam().rule}, windows, windows.size() + kMaxReports);
+  char noted = Judge(o, clean, GetParam().n);
+  if (!::testing::Test::HasFailure()) JudgeRerun(o, clean, noted);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateFrom43, KnownFaults, ::testing::ValuesIn(kKnownFaults),
+                         [](const ::testing::TestParamInfo<KnownFault>& info) {
+                           return "Rule" + std::to_string(info.index);
+                         });
+
 // Lasting faults over the update: from the N-th matching operation on, every one fails, over the
 // whole run (every KOLVA_LASTING_STRIDE-th N) and on the bank files alone (every
 // KOLVA_BANK_LASTING_STRIDE-th N of theirs, the member files working on). Every run is also run
