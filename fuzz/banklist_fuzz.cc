@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetOpenMode(2);
   IoStatus = -1;
   const int descriptors = fuzz::OpenDescriptors();
-  RebuildBankFile();
+  const bool whole = RebuildBankFile();
+  Require(whole, "the rebuild of a readable list did not end whole");
   Require(fuzz::OpenDescriptors() == descriptors, "the rebuild left a file open");
   Require(IoResult() == 0, "a code left pending by the rebuild");
   Require(IoStatus == (list.empty() ? 2 : 0), "IoStatus " + std::to_string(IoStatus));

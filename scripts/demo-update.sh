@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make demo-update: an update installation over older product data. Lays out a sandbox drive map
-# under build/demo-update/ (drive C holding data of version 4.3 made by kolva-tool mkdata, the demo
-# medium as drive D) and runs kolva-setup from it: in real windows when a display is there,
+# under build/demo-update/ (drive C holding data of version 4.3 made by kolva-tool mkdata, whose
+# members carry codes of the medium's bank list media/banks.csv, the demo medium as drive D) and runs kolva-setup from it: in real windows when a display is there,
 # otherwise with the update demo script. The conversion window brings the data to version 4.71;
 # the script prints what the run showed and the master record before and after.
 set -euo pipefail
@@ -18,7 +18,7 @@ cat > "$drives/drives.ini" <<'INI'
 free = 50000000
 INI
 "$root/scripts/make-medium.sh" "$build" "$drives/d"
-"$tool" mkdata "$drives/c" --version 4.3 --members 500 --banks 120 --seed 1
+"$tool" mkdata "$drives/c" --version 4.3 --members 500 --bank-list "$root/media/banks.csv" --seed 1
 echo
 echo "Master record before the update:"
 "$tool" inspect master "$drives/c/WKOLVAD/MIT/stamm.dat"

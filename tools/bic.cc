@@ -73,10 +73,12 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
-int Compile(const std::string& csvPath, const std::string& bicPath) {
+}  // namespace
+
+int CompileBankList(const std::string& csvPath, std::string& records) {
   std::ifstream in(csvPath, std::ios::binary);
   if (!in) return Fail(csvPath, "cannot be read");
-  std::string records;
+  records.clear();
   std::string line;
   std::size_t lineNumber = 0;
   bool first = true;
@@ -111,6 +113,14 @@ int Compile(const std::string& csvPath, const std::string& bicPath) {
     }
     records.append(reinterpret_cast<const char*>(record), kRecordSize);
   }
+  return 0;
+}
+
+namespace {
+
+int Compile(const std::string& csvPath, const std::string& bicPath) {
+  std::string records;
+  if (int status = CompileBankList(csvPath, records)) return status;
   std::ofstream out(bicPath, std::ios::binary | std::ios::trunc);
   out.write(records.data(), static_cast<std::streamsize>(records.size()));
   out.close();

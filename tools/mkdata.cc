@@ -30,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kHelp[] =
-    "usage: kolva-tool mkdata OUTDIR --version V --members N [--banks M] [--seed S]\n"
+    "usage: kolva-tool mkdata OUTDIR --version V --members N [--banks M | --bank-list CSV]\n"
+    "                         [--seed S]\n"
     "\n"
     "Writes synthetic product data into OUTDIR, laid out as the root of an installation drive\n"
     "(existing files of the same names are replaced, others left alone):\n"
@@ -48,7 +49,10 @@ constexpr char kHelp[] =
     "                            in-use flag 1 where a member carries the code\n"
     "  WKOLVAD/TDB/bic.txt       the bank list: M entries of 49 bytes (default N / 4, at least\n"
     "                            20; at most 65534); the last of every 200 entries (of a list\n"
-    "                            of 10 to 199 entries: the last entry) repeats an earlier code\n"
+    "                            of 10 to 199 entries: the last entry) repeats an earlier code;\n"
+    "                            with --bank-list, the list compiled from CSV (the format of\n"
+    "                            kolva-tool bic compile), so that a medium built from the same\n"
+    "                            CSV carries the bank list these members' codes come from\n"
     "\n"
     "Members: most have kind 3 at offset 61 and an empty name text at 272 (a conversion composes\n"
     "it); some surnames run to 25, 26 and more characters, a few are empty; three in four carry\n"
@@ -125,6 +129,7 @@ struct Options {
   std::string version;  // code page 1252
   long members = -1;
   long banks = -1;
+  std::string bankList;  // CSV of the bank list; empty: the list is made up
   std::uint32_t seed = 1;
 };
 
@@ -164,6 +169,9 @@ int ParseOptions(const std::vector<std::string>& args, Options& o) {
       } else {
         (a == "--members" ? o.members : o.banks) = n;
       }
+    } else if (a == "--bank-list") {
+      if (i + 1 == args.size()) return Usage(a + " needs a value");
+      o.bankList = args[++i];
     } else if (a.rfind("--", 0) == 0 || !o.outDir.empty()) {
       return Usage("unexpected argument '" + a + "'");
     } else {
@@ -173,6 +181,8 @@ int ParseOptions(const std::vector<std::string>& args, Options& o) {
   if (o.outDir.empty()) return Usage("no OUTDIR given");
   if (!versionGiven) return Usage("--version is required");
   if (o.members < 0) return Usage("--members is required");
+  if (!o.bankList.empty() && o.banks >= 0)
+    return Usage("--banks and --bank-list exclude each other");
   if (o.banks < 0) o.banks = o.members / 4 < 20 ? 20 : o.members / 4;
   return 0;
 }
@@ -214,6 +224,23 @@ void PutText(std::uint8_t* at, std::string_view text, std::size_t width) {
   std::size_t n = text.size() < width ? text.size() : width;
   at[0] = static_cast<std::uint8_t>(n);
   std::memcpy(at + 1, text.data(), n);
+}
+
+// The entries of a compiled bank list; duplicates counts the codes that come again.
+std::vector<BankEntry> BankListOf(const std::string& records, int* duplicates) {
+  std::vector<BankEntry> list;
+  std::set<std::string> codes;
+  *duplicates = 0;
+  auto text = [&](std::size_t at, std::size_t width) {
+    std::size_t n = static_cast<std::uint8_t>(records[at]);
+    return records.substr(at + 1, n < width ? n : width);
+  };
+  for (std::size_t at = 0; at + kBankListEntrySize <= records.size(); at += kBankListEntrySize) {
+    BankEntry e{text(at, 8), text(at + 9, 11), text(at + 21, 27)};
+    if (!codes.insert(e.code).second) ++*duplicates;
+    list.push_back(e);
+  }
+  return list;
 }
 
 std::string BankListBytes(const std::vector<BankEntry>& list) {
@@ -358,7 +385,15 @@ int Run(const std::vector<std::string>& args) {
 
   Random rng(o.seed);
   int duplicates = 0;
-  std::vector<BankEntry> list = MakeBankList(rng, o.banks, &duplicates);
+  std::vector<BankEntry> list;
+  if (o.bankList.empty()) {
+    list = MakeBankList(rng, o.banks, &duplicates);
+  } else {
+    std::string records;
+    if (int status = CompileBankList(o.bankList, records)) return status;
+    list = BankListOf(records, &duplicates);
+    o.banks = static_cast<long>(list.size());
+  }
   std::vector<std::string> foreign;
   std::vector<Member> members;
   members.reserve(static_cast<std::size_t>(o.members));

@@ -21,6 +21,10 @@ int Fail(const std::string& file, const std::string& what);
 // The whole file at path into bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// The bank list CSV at csvPath (the format of kolva-tool bic compile) as the 49-byte records of
+// bic.txt; 0, or the exit status after the one line on stderr that names the fault.
+int CompileBankList(const std::string& csvPath, std::string& records);
+
 // True when args holds --help or -h.
 bool WantsHelp(const std::vector<std::string>& args);
 

@@ -27,37 +27,78 @@ void OpenBankList(File& list) {
   IoStatus = IoResult();
 }
 
-}  // namespace
+// Reports a fault of the bank list as a fault of the bank files (their text and error kind).
+void ReportListFault(int code) {
+  BankEngine.EngineResult = static_cast<std::uint16_t>(code);
+  ReportEngineError(BankEngine, kBankListReadLoc);
+  BankEngine.EngineResult = 0;
+}
 
-void RebuildBankFile() {
-  StartBankEngine();
-  CreateBankFiles();
-
-  File list;
-  OpenBankList(list);
-  // A list that failed to open has no entries (size and position of a closed file are 0).
-  std::int64_t entries = FileSize(list);
+// Reads the entry at the current position, a second time when the first read fails. False when
+// both failed (the result of the second is in IoStatus); the position is then past the entry.
+bool ReadEntry(File& list, BankListEntry& entry) {
+  const std::int64_t position = FilePos(list);
   ClearIoResult();
-  BankListEntry entry{};
-  for (std::int64_t position = FilePos(list); position < entries; position = FilePos(list)) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    FileSeek(list, position);
+    ClearIoResult();
     FileRead(list, entry.data());
     IoStatus = IoResult();
-    // A failed read leaves the position where it was: move on, or a lasting fault would read the
-    // same entry for ever.
-    if (FilePos(list) == position) {
-      FileSeek(list, position + 1);
-      ClearIoResult();
+    if (IoStatus == 0) return true;
+  }
+  FileSeek(list, position + 1);
+  ClearIoResult();
+  return false;
+}
+
+bool BankFilesUsable() {
+  return BankDataFile.file.isOpen() && BankIndex.file.isOpen();
+}
+
+// Adds the entry; false when that failed for another reason than a code already in the index.
+bool AddEntry(const BankListEntry& entry) {
+  SetFieldText(BankRecord, kBankCodeField, FieldText(entry, kEntryCodeField));
+  SetFieldText(BankRecord, kBankNameField, FieldText(entry, kEntryNameField));
+  BankRecord[kBankInUseOffset] = 0;
+  BankEngine.EngineResult = 0;
+  AddBank(kAddRecordLoc, kAddKeyLoc);
+  return BankEngine.EngineResult == 0 && BankRecordNo != 0;
+}
+
+}  // namespace
+
+bool RebuildBankFile() {
+  StartBankEngine();
+  const std::uint64_t lostAtStart = BankEngine.lostWrites;
+  CreateBankFiles();
+  bool whole = BankFilesUsable();
+
+  File list;
+  if (whole) {
+    OpenBankList(list);
+    if (IoStatus != 0 && IoStatus != 2) {
+      ReportListFault(IoStatus);
+      whole = false;
     }
-    SetFieldText(BankRecord, kBankCodeField, FieldText(entry, kEntryCodeField));
-    SetFieldText(BankRecord, kBankNameField, FieldText(entry, kEntryNameField));
-    BankRecord[kBankInUseOffset] = 0;
-    AddBank(kAddRecordLoc, kAddKeyLoc);
+  }
+  // A list that failed to open has no entries (size and position of a closed file are 0).
+  std::int64_t entries = list.isOpen() ? FileSize(list) : 0;
+  ClearIoResult();
+  BankListEntry entry{};
+  while (whole && FilePos(list) < entries) {
+    if (!ReadEntry(list, entry)) {
+      ReportListFault(IoStatus);
+      whole = false;
+    } else {
+      whole = AddEntry(entry) && BankEngine.lostWrites == lostAtStart;
+    }
   }
   ClearIoResult();
-  FileClose(list);
+  if (list.isOpen()) FileClose(list);
   ClearIoResult();
 
   CloseBankFiles();
+  return whole && BankEngine.lostWrites == lostAtStart;
 }
 
 }  // namespace kolva

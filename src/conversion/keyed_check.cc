@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "conversion/keyed_store.h"
 #include "platform/cp1252.h"
@@ -77,26 +78,13 @@ class Checker {
 
   // Walks the free chain and marks its records.
   void WalkFreeChain() {
-    std::int64_t steps = 0;
-    std::int32_t cur = head_;
-    std::string from = "header: free chain head";
-    while (cur != -1) {
-      if (cur < 1 || cur >= records_) {
-        Fault(from + " " + std::to_string(cur) + " is no record of the file");
-        return;
-      }
-      if (state_[cur] == kFree) {
-        Fault(from + " " + std::to_string(cur) + " closes a loop");
-        return;
-      }
-      state_[cur] = kFree;
-      ++steps;
-      from = "free record " + std::to_string(cur) + ": link";
-      cur = GetI32Le(Record(cur) + kRecordStatus);
-    }
-    if (steps != freeCount_)
-      Fault("free chain holds " + std::to_string(steps) + " records, header says " +
-            std::to_string(freeCount_));
+    FreeChainCheck chain =
+        CheckFreeChain(head_, freeCount_, records_, [this](std::int32_t n, std::int32_t& link) {
+          link = GetI32Le(Record(n) + kRecordStatus);
+          return true;
+        });
+    for (const std::string& f : chain.faults) Fault(f);
+    for (std::int32_t n : chain.chain) state_[n] = kFree;
   }
 
   void Finish() {
@@ -216,6 +204,7 @@ class IndexChecker : public Checker {
 
   void Entry(const std::string& key, std::int32_t rec, const std::string& where) {
     ++out.entries;
+    out.records.push_back(rec);
     Line(Quote(key) + "  " + std::to_string(rec), KeyedListing::Entries, listing_);
     if (haveLast_) {
       int c = CompareText(key, lastKey_);
@@ -242,6 +231,35 @@ class IndexChecker : public Checker {
 };
 
 }  // namespace
+
+FreeChainCheck CheckFreeChain(std::int32_t head, std::int32_t count, std::int64_t records,
+                              const std::function<bool(std::int32_t, std::int32_t&)>& link) {
+  FreeChainCheck out;
+  std::vector<bool> onChain(static_cast<std::size_t>(records > 0 ? records : 0), false);
+  std::int32_t cur = head;
+  std::string from = "header: free chain head";
+  while (cur != -1) {
+    if (cur < 1 || cur >= records) {
+      out.faults.push_back(from + " " + std::to_string(cur) + " is no record of the file");
+      return out;
+    }
+    if (onChain[static_cast<std::size_t>(cur)]) {
+      out.faults.push_back(from + " " + std::to_string(cur) + " closes a loop");
+      return out;
+    }
+    onChain[static_cast<std::size_t>(cur)] = true;
+    out.chain.push_back(cur);
+    from = "free record " + std::to_string(cur) + ": link";
+    if (!link(cur, cur)) {
+      out.readFailed = true;
+      return out;
+    }
+  }
+  if (static_cast<std::int64_t>(out.chain.size()) != count)
+    out.faults.push_back("free chain holds " + std::to_string(out.chain.size()) +
+                         " records, header says " + std::to_string(count));
+  return out;
+}
 
 KeyedCheck CheckIndexFile(std::string_view bytes, int keyLength, bool duplicates,
                           KeyedListing listing) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,25 @@ namespace kolva {
 enum class KeyedListing { None, Tree, Entries };
 
 struct KeyedCheck {
-  std::vector<std::string> faults;  // one line each, naming the record or page
-  std::string listing;              // header, then the tree or the entries (lines ending in \n)
-  std::int64_t entries = 0;         // index: entries reached in the tree
-  int height = 0;                   // index: levels of the tree
+  std::vector<std::string> faults;    // one line each, naming the record or page
+  std::string listing;                // header, then the tree or the entries (lines ending in \n)
+  std::int64_t entries = 0;           // index: entries reached in the tree
+  std::vector<std::int32_t> records;  // index: their record numbers, in key order
+  int height = 0;                     // index: levels of the tree
 };
+
+struct FreeChainCheck {
+  std::vector<std::string> faults;  // worded as the checks above word them
+  std::vector<std::int32_t> chain;  // the records on the chain, from its head
+  bool readFailed = false;          // link could not read a record; the walk ended there
+};
+
+// The free chain from head over a file of `records` records (header included), each record's link
+// given by link(n, link) (false: record n could not be read): every link a record of the file, no
+// loop, as many records as count. The checks above walk their chains with it; a caller that has
+// no whole image of a file reads just the chain's records.
+FreeChainCheck CheckFreeChain(std::int32_t head, std::int32_t count, std::int64_t records,
+                              const std::function<bool(std::int32_t, std::int32_t&)>& link);
 
 KeyedCheck CheckIndexFile(std::string_view bytes, int keyLength, bool duplicates,
                           KeyedListing listing);

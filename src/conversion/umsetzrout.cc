@@ -34,8 +34,13 @@ void Tumsetzroutfrm::Timer1Timer() {
   ConversionHooks hooks;
   hooks.showMessage = [](std::string_view text) { ui::ShowMessage(text); };
   RunConversion(hooks);
+  converted_ = true;
   SetModalResult(ui::kMrCancel);
   Close();
+}
+
+void Tumsetzroutfrm::FormCloseQuery(bool& canClose) {
+  canClose = converted_;
 }
 
 void RunConversionWindow(ui::Form* owner) {

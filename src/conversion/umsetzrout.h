@@ -25,6 +25,12 @@ class Tumsetzroutfrm : public ui::Form {
 
   // Runs the conversion once, then closes the window with modal result cancel.
   void Timer1Timer();
+  // The window ends only when the conversion has run: a close request before the timer fired
+  // would end it over data that was never converted, with RunOk as the caller had set it.
+  void FormCloseQuery(bool& canClose) override;
+
+ private:
+  bool converted_ = false;
 };
 
 // Creates the conversion window with owner, shows it modally (it converts the data) and releases

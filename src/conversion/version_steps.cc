@@ -1,9 +1,12 @@
 // The conversion to data version "4.71": decision, steps and the master record written last.
 #include "conversion/version_steps.h"
 
+#include <string>
+
 #include "conversion/bank_rebuild.h"
 #include "conversion/bankndb.h"
 #include "conversion/masterrecord.h"
+#include "conversion/member_check.h"
 #include "conversion/mitdb.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
@@ -92,13 +95,18 @@ void ComposeNameText(MemberVisit& visit) {
 }
 
 // The member's bank is marked in use; a code the bank file lacks is added with an empty name.
-void MarkMemberBank() {
+// False when a bank operation failed (reported at its location): the caller then does no more
+// bank operations, so that a lasting fault of the bank files is reported once.
+bool MarkMemberBank() {
   Text code = FieldText(MemberRecord, kMemberBankCodeField).head(kBankCodeLength);
-  if (code.empty()) return;
+  if (code.empty()) return true;
   SetFieldText(BankRecord, kBankCodeField, code.view());
+  BankEngine.EngineResult = 0;
   LookupBank(kLookupBankLoc);
+  if (BankEngine.EngineResult != 0) return false;
   if (LastOpOk) {
     ReadBank(kReadBankLoc);
+    if (BankEngine.EngineResult != 0) return false;
     BankRecord[kBankInUseOffset] = 1;
     WriteBank(kWriteBankLoc);
   } else {
@@ -106,12 +114,19 @@ void MarkMemberBank() {
     SetFieldText(BankRecord, kBankNameField, "");
     BankRecord[kBankInUseOffset] = 1;
     AddBank(kAddBankRecordLoc, kAddBankKeyLoc);
+    // The lookup missed the code: an insertion that finds it present means a damaged index.
+    if (!LastOpOk || BankRecordNo == 0) return false;
   }
+  return BankEngine.EngineResult == 0;
 }
+
+// Set when neither member file exists: the passes then have no member to visit.
+bool g_noMembers = false;
 
 // A pass of steps 2, 3 or 5: change each member and write it.
 template <typename Change>
 bool MemberPass(Change change) {
+  if (g_noMembers) return true;
   MemberVisit visit;
   visit.Run([&] {
     change();
@@ -160,21 +175,39 @@ ConversionPlan PlanConversion(std::string_view version) {
   return plan;
 }
 
-bool ConversionStep1() {
-  RebuildBankFile();
-  OpenBankFiles();
-  MemberVisit visit;
-  visit.Run([&] {
-    ComposeNameText(visit);
-    MarkMemberBank();
-  });
-  CloseMemberFiles();
-  CloseBankFiles();
+void SetStep1MasterFields() {
   MasterRecord[kStep1ZeroWordOffset] = 0;
   MasterRecord[kStep1ZeroWordOffset + 1] = 0;
   MasterRecord[kStep1OneOffset] = 1;
   MasterRecord[kStep1ZeroOffset] = 0;
-  return visit.complete();
+}
+
+// The bank part of step 1 is whole when the bank file was rebuilt from the whole list, every
+// member's bank was marked or added, and no write of the bank files was lost (closing included);
+// otherwise the step is incomplete and the next run rebuilds the bank file.
+bool ConversionStep1() {
+  const std::uint64_t bankLostAtStart = BankEngine.lostWrites;
+  bool banksWhole = RebuildBankFile();
+  if (g_noMembers) {
+    SetStep1MasterFields();
+    return banksWhole && BankEngine.lostWrites == bankLostAtStart;
+  }
+  if (banksWhole) {
+    OpenBankFiles();
+    banksWhole = BankDataFile.file.isOpen() && BankIndex.file.isOpen() &&
+                 BankDataFile.headerKnown && BankIndex.headerKnown;
+  }
+  MemberVisit visit;
+  visit.Run([&] {
+    ComposeNameText(visit);
+    if (banksWhole) banksWhole = MarkMemberBank();
+  });
+  CloseMemberFiles();
+  // Files the rebuild closed are not closed again.
+  if (BankDataFile.file.isOpen() || BankIndex.file.isOpen()) CloseBankFiles();
+  SetStep1MasterFields();
+  banksWhole = banksWhole && BankEngine.lostWrites == bankLostAtStart;
+  return visit.complete() && banksWhole;
 }
 
 bool ConversionStep2() {
@@ -224,11 +257,24 @@ void RunConversion(const ConversionHooks& hooks) {
 
   StartMemberEngine();
   bool complete = true;
-  if (plan.step[1]) complete = ConversionStep1() && complete;
-  if (plan.step[2]) complete = ConversionStep2() && complete;
-  if (plan.step[3]) complete = ConversionStep3() && complete;
-  if (plan.step[4]) ConversionStep4();
-  if (plan.step[5]) complete = ConversionStep5() && complete;
+  std::string message(kIncompleteMessage);
+  g_noMembers = false;
+  if (plan.step[1] || plan.step[2] || plan.step[3] || plan.step[5]) {
+    MemberFilesCheck members = CheckMemberFiles();
+    g_noMembers = members.state == MemberFiles::kAbsent;
+    if (members.state == MemberFiles::kDamaged)
+      message =
+          std::string(kDamagedMessagePrefix) + members.damage + std::string(kDamagedMessageSuffix);
+    complete = members.state == MemberFiles::kSound || g_noMembers;
+  }
+  // Files that cannot be vouched for are not converted at all.
+  if (complete) {
+    if (plan.step[1]) complete = ConversionStep1() && complete;
+    if (plan.step[2]) complete = ConversionStep2() && complete;
+    if (plan.step[3]) complete = ConversionStep3() && complete;
+    if (plan.step[4]) ConversionStep4();
+    if (plan.step[5]) complete = ConversionStep5() && complete;
+  }
 
   // Only converted data is marked current; otherwise the next run converts again.
   if (complete) SetCurrentDataVersion();
@@ -240,7 +286,7 @@ void RunConversion(const ConversionHooks& hooks) {
 
   if (!complete) {
     RunOk = false;
-    hooks.showMessage(kIncompleteMessage);
+    hooks.showMessage(message);
   }
 }
 

@@ -42,6 +42,13 @@ inline constexpr std::string_view kIncompleteMessage =
     "Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die Daten bleiben auf ihrer "
     "bisherigen Version; bitte wiederholen Sie die Installation."_cp;
 
+// Damaged member files: kDamagedMessagePrefix, what is damaged (naming the file), then
+// kDamagedMessageSuffix. A rerun cannot heal them, so the user is not asked for one.
+inline constexpr std::string_view kDamagedMessagePrefix =
+    "Die Mitgliederdaten sind beschädigt: "_cp;
+inline constexpr std::string_view kDamagedMessageSuffix =
+    ". Die Daten bleiben auf ihrer bisherigen Version.";
+
 struct ConversionHooks {
   // A plain message box with the text (code page 1252).
   std::function<void(std::string_view text)> showMessage;
@@ -51,10 +58,16 @@ struct ConversionHooks {
 // a fault there ends the program), runs the steps its DataVersion asks for and writes the master
 // record back (CheckIo at 49 and 50) as the last file operation, "4.71" in DataVersion.
 // RunOk afterwards: true when the data is current. False when the data is too old (message
-// kTooOldMessage, no file changed), and false when a member could not be read or written, or a
-// pass could not open or step through its files: the master record is then written without the
-// new version and the user is told (kIncompleteMessage), so that the next run converts again.
-// Bank file faults are reported at their location codes and the conversion goes on.
+// kTooOldMessage, no file changed), and false when a member could not be read or written, a
+// pass could not open or step through its files, or step 1 could not rebuild the bank file or
+// mark every member's bank (a fault of the bank files, reported once at its location, ends the
+// bank work of the step; a lost write of the bank files counts too): the master record is then
+// written without the new version and the user is told (kIncompleteMessage), so that the next run
+// converts again.
+// Before the first pass mitdat.dat and mitdat.ix2 are checked whole (member_check.h): when they
+// are damaged nothing is converted and the user is told what is damaged (kDamagedMessagePrefix);
+// when they could not be read nothing is converted either (kIncompleteMessage); when neither
+// exists there are no members, and the steps run without their passes.
 void RunConversion(const ConversionHooks& hooks);
 
 }  // namespace kolva

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "setup_harness.h"
 #include "support/held_lock.h"
@@ -43,8 +45,9 @@ bool Within(const std::set<std::size_t>& offsets, std::size_t from, std::size_t 
 class UpdateRun : public ::testing::Test {
  protected:
   void MakeData(const char* version) {
+    // The members carry codes of the medium's bank list, as a real club's members do.
     ProgramResult r = RunTool({"mkdata", box.DriveRoot('C'), "--version", version, "--members",
-                               "300", "--banks", "60", "--seed", "3"});
+                               "300", "--bank-list", SourcePath("media/banks.csv"), "--seed", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"stamm.dat", "mitdat.dat", "mitdat.ix1", "mitdat.ix2", "mitdat.ix3",
                              "bankdat.dat", "bankdat.ix1"})
@@ -123,21 +126,63 @@ TEST_F(UpdateRun, From43TheConversionRunsEveryStep) {
   std::string banks = Mit("bankdat.dat");
   std::size_t listed = list.size() / 49;
   ASSERT_GT(banks.size(), (listed + 1) * kBank);
+  std::set<std::string> seen;
   for (std::size_t i = 0; i < listed; ++i) {
     std::size_t at = (i + 1) * kBank;
     std::string code = Text(banks, at + 4, 8);
     EXPECT_EQ(code, Text(list, i * 49, 8));
-    EXPECT_EQ(banks[at + 41], codes.count(code) ? 1 : 0) << code;
+    // A repeated code's later record has no index entry: no member reaches it.
+    bool first = seen.insert(code).second;
+    EXPECT_EQ(banks[at + 41], first && codes.count(code) ? 1 : 0) << code;
   }
   for (std::size_t at = (listed + 1) * kBank; at < banks.size(); at += kBank) {
     EXPECT_EQ(banks[at + 13], 0);
     EXPECT_EQ(banks[at + 41], 1);
     EXPECT_EQ(codes.count(Text(banks, at + 4, 8)), 1u);
   }
-  for (const char* index : {"bankdat.ix1"}) {
-    ProgramResult check =
-        RunTool({"inspect", "keyed", box.DriveRoot('C') + "/WKOLVAD/MIT/" + index, "--key", "8"});
-    EXPECT_EQ(check.status, 0) << check.err;
+  // Found banks: members' codes of the list keep the list's name and are marked in use; the
+  // codes no member carries stay at 0.
+  std::map<std::string, std::string> listName;
+  std::map<std::string, std::size_t> firstRecord;
+  for (std::size_t i = 0; i < listed; ++i) {
+    listName.emplace(Text(list, i * 49, 8), Text(list, i * 49 + 21, 27));
+    firstRecord.emplace(Text(list, i * 49, 8), i + 1);
+  }
+  std::size_t found = 0;
+  for (const std::string& code : codes) found += listName.count(code);
+  EXPECT_GT(found, 10u);
+  EXPECT_LT(found, listName.size());
+
+  // The index: sound, one entry per distinct code, each leading to the first record of its code,
+  // which carries the list's name where the list holds the code.
+  ProgramResult check =
+      RunTool({"inspect", "keyed", box.DriveRoot('C') + "/WKOLVAD/MIT/bankdat.ix1", "--key", "8",
+               "--entries"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  std::map<std::string, std::size_t> entries;
+  std::istringstream lines(check.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 2 || line[0] != '"') continue;
+    std::size_t close = line.find('"', 1);
+    ASSERT_NE(close, std::string::npos) << line;
+    EXPECT_TRUE(
+        entries.emplace(line.substr(1, close - 1), std::stoul(line.substr(close + 1))).second)
+        << line;
+  }
+  std::set<std::string> distinct(codes);
+  for (const auto& [code, name] : listName) distinct.insert(code);
+  EXPECT_EQ(entries.size(), distinct.size());
+  for (const auto& [code, record] : entries) {
+    SCOPED_TRACE(code);
+    std::size_t at = record * kBank;
+    ASSERT_LT(at + kBank, banks.size() + 1);
+    EXPECT_EQ(Text(banks, at + 4, 8), code);
+    EXPECT_EQ(banks[at + 41], codes.count(code) ? 1 : 0);
+    auto named = listName.find(code);
+    EXPECT_EQ(Text(banks, at + 13, 27), named == listName.end() ? "" : named->second);
+    if (named != listName.end()) {
+      EXPECT_EQ(record, firstRecord[code]);
+    }
   }
   // The member indexes are only opened and closed.
   for (const char* index : {"mitdat.ix1", "mitdat.ix2", "mitdat.ix3"})
@@ -203,24 +248,37 @@ TEST_F(UpdateRun, ShortMasterRecordStopsTheProgramAtItsRead) {
   }
 }
 
-TEST_F(UpdateRun, BankFileFaultIsReportedAndStoredWithTheNewVersion) {
+TEST_F(UpdateRun, BankFileFaultIsReportedAndLeavesTheDataToConvertAgain) {
   MakeData("4.4");
-  // The second write of bankdat.dat: the rebuild's first record (location 1).
+  // The second write of bankdat.dat: the rebuild's first record (location 1). The bank file does
+  // not hold the whole list, so the data keep their version with the error noted, and the next
+  // installation rebuilds it.
   ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect caption Fehler in einer Datendatei\n"
       "Tinfofrm expect Label1 Fehler in der Datei: Banken    1: 101\n"
       "Tinfofrm key Enter\n"
-      "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-      "Tinfofrm key Enter\n",
+      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
+      "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
+      "message key Enter\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n",
       {"--fault", "write@*\\BANKDAT.DAT:2:101"});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(r.AllStepsTaken());
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   std::string master = Mit("stamm.dat");
-  EXPECT_EQ(master.substr(1123, 5), "\0044.71");
+  EXPECT_EQ(master.substr(1123, 4), "\0034.4");
   EXPECT_EQ(master[16], 8);                                       // kind: bank file
   EXPECT_EQ(master.substr(19, 2), std::string("\x65\0", 2));      // code 101
   EXPECT_EQ(master.substr(1617, 4), std::string("\1\0\0\0", 4));  // location 1
+
+  ScriptedRun again = box.Run(kClosingScript);
+  ASSERT_EQ(again.status, 0) << again.err;
+  ASSERT_TRUE(again.AllStepsTaken());
+  EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
+  ProgramResult check =
+      RunTool({"inspect", "keyed", box.DriveRoot('C') + "/WKOLVAD/MIT/bankdat.ix1", "--key", "8"});
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
@@ -261,7 +319,8 @@ TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain)
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n",
-      {"--fault", "read@*\\MITDAT.IX2:1:5"});
+      // Read 1 is the check before the first pass; read 2 the header as the pass opens the index.
+      {"--fault", "read@*\\MITDAT.IX2:2:5"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");

@@ -31,9 +31,9 @@ std::ostream& operator<<(std::ostream& os, const Bank& b) {
 
 class BankRebuild : public ConversionTest {
  protected:
-  void Rebuild() {
+  bool Rebuild() {
     SetOpenMode(2);
-    RebuildBankFile();
+    return RebuildBankFile();
   }
   std::vector<Bank> Banks() const {
     std::vector<Bank> out;
@@ -83,7 +83,8 @@ TEST_F(BankRebuild, ListShapes) {
     std::filesystem::remove(Host("WKOLVAD/TDB/bic.txt"));
     if (c.list) drives.Put('c', "WKOLVAD/TDB/bic.txt", *c.list);
 
-    Rebuild();
+    // A missing list and a repeated code are what the list holds, not faults.
+    EXPECT_TRUE(Rebuild());
 
     EXPECT_EQ(Banks(), c.banks);
     EXPECT_EQ(IndexEntries("bankdat.ix1", 8, false), c.index);
@@ -121,7 +122,7 @@ TEST_F(BankRebuild, ListIsReadWhenItCannotBeWritten) {
       lock = std::make_unique<HeldLock>(list, LockKind::kShared);
       ASSERT_TRUE(lock->held());
     }
-    Rebuild();
+    EXPECT_TRUE(Rebuild());
     lock.reset();
     EXPECT_EQ(Banks(), (std::vector<Bank>{{"11111111", "Bank A"}}));
     EXPECT_EQ(IoStatus, 0);
@@ -129,17 +130,44 @@ TEST_F(BankRebuild, ListIsReadWhenItCannotBeWritten) {
   }
 }
 
-TEST_F(BankRebuild, ReadFaultMovesOnToTheNextEntry) {
-  drives.Put('c', "WKOLVAD/TDB/bic.txt",
-             BankListEntry("11111111", "Bank A") + BankListEntry("22222222", "Bank B") +
-                 BankListEntry("33333333", "Bank C"));
-  std::string error;
-  ASSERT_TRUE(AddFault("read@*\\BIC.TXT:2:30", &error)) << error;
-  Rebuild();
-  // The failed read leaves the buffer as the first entry left it; that is added as read.
-  EXPECT_EQ(Banks(), (std::vector<Bank>{
-                         {"11111111", "Bank A"}, {"11111111", "Bank A"}, {"33333333", "Bank C"}}));
-  EXPECT_EQ(Reports(), (std::vector<Report>{{2, 9939, 8, 0}}));
+TEST_F(BankRebuild, ReadFaultIsRetriedOnceThenReportedAndNothingAddedForTheEntry) {
+  const std::string list = BankListEntry("11111111", "Bank A") +
+                           BankListEntry("22222222", "Bank B") +
+                           BankListEntry("33333333", "Bank C");
+  struct Case {
+    std::vector<const char*> rules;
+    bool whole;
+    std::vector<Bank> banks;
+    std::vector<Report> reports;
+  } cases[] = {
+      // The second entry's first read fails: read again, every bank is there.
+      {{"read@*\\BIC.TXT:2:30"},
+       true,
+       {{"11111111", "Bank A"}, {"22222222", "Bank B"}, {"33333333", "Bank C"}},
+       {}},
+      // It fails again: reported once at 3, nothing added for it, and nothing after it.
+      {{"read@*\\BIC.TXT:2:30", "read@*\\BIC.TXT:3:30"},
+       false,
+       {{"11111111", "Bank A"}},
+       {{3, 9939, 8, 30}}},
+      // A list that stays unreadable: one report, not one per entry.
+      {{"read@*\\BIC.TXT:1+:30"}, false, {}, {{3, 9939, 8, 30}}},
+      // A list that cannot be opened is no missing list.
+      {{"open@*\\BIC.TXT:1:32"}, false, {}, {{3, 9939, 8, 32}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules.back());
+    Reports().clear();
+    drives.Put('c', "WKOLVAD/TDB/bic.txt", list);
+    std::string error;
+    for (const char* rule : c.rules) ASSERT_TRUE(AddFault(rule, &error)) << error;
+    SetOpenMode(2);
+    bool whole = RebuildBankFile();
+    ClearFaults();
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_EQ(Banks(), c.banks);
+    EXPECT_EQ(Reports(), c.reports);
+  }
 }
 
 TEST_F(BankRebuild, BankFilesThatCannotBeMadeAreReported) {

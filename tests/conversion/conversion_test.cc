@@ -224,15 +224,14 @@ TEST_F(ConversionTest, BankCodesOfTheVisitedMembersAreMarkedOrAdded) {
 // ---- Member files that fail to open ----
 
 TEST_F(ConversionTest, MemberFileThatFailsToOpenIsReportedInEveryPass) {
+  // mitdat.ix1 and mitdat.ix3 are only opened and closed: the members are still converted. (A
+  // missing mitdat.dat or mitdat.ix2 is damage found before the first pass: conversion_faults.)
   struct Case {
     const char* missing;
     std::int32_t location;
-    bool converted;  // the members could still be visited
   } cases[] = {
-      {"mitdat.ix1", 50012, true},
-      {"mitdat.ix3", 50016, true},
-      {"mitdat.ix2", 50014, false},
-      {"mitdat.dat", 50010, false},
+      {"mitdat.ix1", 50012},
+      {"mitdat.ix3", 50016},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -245,13 +244,10 @@ TEST_F(ConversionTest, MemberFileThatFailsToOpenIsReportedInEveryPass) {
 
     // Steps 1, 2, 3 and 5 each open the member files.
     EXPECT_EQ(Reports(), std::vector<Report>(4, Report{c.location, 55, 1, 2}));
-    EXPECT_EQ(RunOk, c.converted);
-    std::string master = Get(Mit("stamm.dat"));
-    EXPECT_EQ(master.substr(1123, c.converted ? 5 : 4), c.converted ? "\0044.71" : "\0034.3");
-    EXPECT_EQ(messages.empty(), c.converted);
-    if (c.converted) {
-      EXPECT_EQ(FieldAt(StoredMember(1), 272), "Weber Anna");
-    }
+    EXPECT_TRUE(RunOk);
+    EXPECT_EQ(Get(Mit("stamm.dat")).substr(1123, 5), "\0044.71");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(FieldAt(StoredMember(1), 272), "Weber Anna");
   }
 }
 
@@ -325,48 +321,6 @@ TEST_F(ConversionTest, OverlongTextsAreReadWithinTheirFields) {
   std::vector<BankRecordView> banks = StoredBanks();
   ASSERT_EQ(banks.size(), 1u);
   EXPECT_EQ(banks[0].code, std::string(&before[253], &before[261]));
-}
-
-TEST_F(ConversionTest, DamagedMemberIndexEndsThePassAndKeepsTheVersion) {
-  struct Case {
-    const char* what;
-    std::function<void()> damage;
-  } cases[] = {
-      {"an entry leads past the end of mitdat.dat",
-       [this] {
-         // Three members, the index leads to record 9 instead of 3.
-         std::string ix2 = Get(Mit("mitdat.ix2"));
-         ix2[187 + 5 + 2 * 13] = 9;  // item 3's record number
-         drives.Put('c', Mit("mitdat.ix2"), ix2);
-       }},
-      {"a key longer than the index allows",
-       [this] {
-         std::string ix2 = Get(Mit("mitdat.ix2"));
-         ix2[187 + 5 + 13 + 8] = 9;  // item 2's key length byte, K = 4
-         drives.Put('c', Mit("mitdat.ix2"), ix2);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    messages.clear();
-    Reports().clear();
-    PutInstallation("4.5",
-                    {{.namePart1 = "Ahrens", .key2 = "A001"},
-                     {.namePart1 = "Brandt", .key2 = "A002"},
-                     {.namePart1 = "Claasen", .key2 = "A003"}},
-                    {});
-    c.damage();
-    const std::string dataBefore = Get(Mit("mitdat.dat"));
-
-    Convert();
-
-    EXPECT_FALSE(RunOk);
-    EXPECT_EQ(messages, std::vector<std::string>{std::string(kIncompleteMessage)});
-    EXPECT_EQ(Get(Mit("stamm.dat")).substr(1123, 4), "\0034.5");
-    // Member operations report nothing (location 0).
-    EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(Get(Mit("mitdat.dat")).size(), dataBefore.size());
-  }
 }
 
 TEST_F(ConversionTest, DataFileHeaderOfAnotherLengthIsReportedAndTheRecordsConverted) {

@@ -100,6 +100,45 @@ TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
   EXPECT_GT(longNames, 0);
 }
 
+// With the medium's bank list the members carry codes a medium built from the same CSV holds.
+TEST_F(Mkdata, BankListFromTheMediumsCsv) {
+  const std::string csv = SourcePath("media/banks.csv");
+  ProgramResult r = RunTool({"mkdata", (dir / "c").string(), "--version", "4.3", "--members", "300",
+                             "--bank-list", csv, "--seed", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(RunTool({"bic", "compile", csv, (dir / "bic.txt").string()}).status, 0);
+  const std::string list = Slurp(dir / "c" / "WKOLVAD" / "TDB" / "bic.txt");
+  EXPECT_EQ(list, Slurp(dir / "bic.txt"));
+  std::set<std::string> listed;
+  for (std::size_t at = 0; at < list.size(); at += 49)
+    listed.insert(list.substr(at + 1, static_cast<std::uint8_t>(list[at])));
+
+  const std::string members = Slurp(dir / "c" / "WKOLVAD" / "MIT" / "mitdat.dat");
+  std::set<std::string> reached;
+  int inList = 0, other = 0;
+  for (std::size_t at = 507; at + 507 <= members.size(); at += 507) {
+    std::string code = members.substr(at + 253, static_cast<std::uint8_t>(members[at + 252]));
+    code = code.substr(0, 8);
+    if (code.empty()) continue;
+    if (listed.count(code)) {
+      reached.insert(code);
+      ++inList;
+    } else {
+      ++other;
+    }
+  }
+  // Most members' codes are in the list, a few are not; some listed codes no member carries.
+  EXPECT_GT(inList, 5 * other);
+  EXPECT_GT(other, 0);
+  EXPECT_GT(reached.size(), listed.size() / 3);
+  EXPECT_LT(reached.size(), listed.size());
+
+  EXPECT_EQ(RunTool({"mkdata", (dir / "d").string(), "--version", "4.3", "--members", "3",
+                     "--banks", "5", "--bank-list", csv})
+                .status,
+            2);
+}
+
 TEST_F(Mkdata, TheSameSeedGivesTheSameBytes) {
   for (const char* out : {"a", "b"})
     ASSERT_EQ(RunTool({"mkdata", (dir / out).string(), "--version", "4.5", "--members", "300",
