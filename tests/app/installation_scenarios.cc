@@ -1,5 +1,5 @@
 // The fixtures are made once per test program: a seed set of 20 members and data of version 4.3
-// of 20 members, from kolva-tool.
+// of 20 members whose bank codes come from the medium's bank list, from kolva-tool.
 #include "installation_scenarios.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ std::string Fixtures() {
   ProgramResult set = RunTool({"backup", "create", dir / "seed/WKOLVAD/MIT", dir / "set", "0"});
   EXPECT_EQ(set.status, 0) << set.err;
   ProgramResult old = RunTool({"mkdata", dir / "data43", "--version", "4.3", "--members", "20",
-                               "--banks", "10", "--seed", "3"});
+                               "--bank-list", SourcePath("media/banks.csv"), "--seed", "3"});
   EXPECT_EQ(old.status, 0) << old.err;
   return dir.path();
 }
