@@ -208,13 +208,15 @@ char Judge(const Outcome& o, const Clean& clean, long long n) {
   // It ends by itself without a flood of reports: no hang ended by the harness, no crash, no
   // sanitizer report.
   if (!o.answered.settled) {
-    std::vector<std::string> told = Told(r);
-    ADD_FAILURE() << "still waiting after " << o.answered.run.Of("step").size()
-                  << " answers (more than " << kMaxReports
+    std::vector<std::string> told;  // what it told that the clean run did not, each text once
+    for (const auto& t : Told(r))
+      if (std::find(clean.told.begin(), clean.told.end(), t) == clean.told.end() &&
+          std::find(told.begin(), told.end(), t) == told.end() && told.size() < 8)
+        told.push_back(t);
+    ADD_FAILURE() << "still waiting after " << r.Of("step").size() << " answers (more than "
+                  << kMaxReports
                   << " reports beyond the clean run's, or a window without an answer); told "
-                  << ::testing::PrintToString(std::vector<std::string>(
-                         told.begin(), told.begin() + std::min<std::size_t>(told.size(), 4)))
-                  << "\n"
+                  << ::testing::PrintToString(told) << "\n"
                   << r.err;
     return 0;
   }
