@@ -1,7 +1,49 @@
 # Installing and packaging: `cmake --install BUILD --prefix DIR` puts kolva-setup and kolva-tool
-# into DIR/bin; `make package` (CPack) builds a Debian package of the same files.
+# into DIR/bin, their manual pages into DIR/share/man/man1 and the copyright file and changelog
+# into DIR/share/doc/kolva-setup; `make package` (CPack) builds a Debian package of the same files.
+# Everything that carries a version takes the project's: both programs' --version, the package
+# and the changelog's latest entry.
 include(GNUInstallDirs)
 install(TARGETS kolva-setup kolva-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages, made from each program's --help and --version at build time (help2man), so
+# that they say what the programs say; build/default/man/kolva-tool.1 is the page to read.
+find_program(KOLVA_HELP2MAN help2man REQUIRED)
+set(KOLVA_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+set(KOLVA_MAN_NAME_kolva-setup
+    "the setup program of KOLVA: installs and updates it from its medium")
+set(KOLVA_MAN_NAME_kolva-tool "the maker's tool for KOLVA installation media and product data")
+set(KOLVA_MAN_SEE_kolva-setup "kolva-tool(1)")
+set(KOLVA_MAN_SEE_kolva-tool "kolva-setup(1)")
+set(KOLVA_MAN_PAGES)
+foreach(program kolva-setup kolva-tool)
+  set(page ${KOLVA_MAN_DIR}/${program}.1)
+  add_custom_command(
+    OUTPUT ${page} ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KOLVA_MAN_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            ${PROJECT_SOURCE_DIR}/cmake/manpage.sh $<TARGET_FILE:${program}>
+            ${KOLVA_MAN_NAME_${program}} ${KOLVA_MAN_SEE_${program}} ${page}
+    DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/manpage.sh
+    COMMENT "Manual page ${program}(1)"
+    VERBATIM)
+  list(APPEND KOLVA_MAN_PAGES ${page}.gz)
+endforeach()
+
+# The changelog, its latest entry carrying the project's version.
+set(KOLVA_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${KOLVA_CHANGELOG} @ONLY)
+add_custom_command(
+  OUTPUT ${KOLVA_CHANGELOG}.gz
+  COMMAND gzip -9 -n -f -k ${KOLVA_CHANGELOG}
+  DEPENDS ${KOLVA_CHANGELOG}
+  VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${KOLVA_MAN_PAGES} ${KOLVA_CHANGELOG}.gz)
+
+install(FILES ${KOLVA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(KOLVA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kolva-setup)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${KOLVA_CHANGELOG}.gz
+        DESTINATION ${KOLVA_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kolva-setup)
@@ -9,6 +51,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "KOLVA setup maintainers <setup@kolva.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "KOLVA setup program and the maker's tool for installation media")
+# The extended description under the summary, read here: CPack would write an apostrophe of
+# CPACK_PACKAGE_DESCRIPTION_FILE as "&apos;" into the control file.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # dpkg-shlibdeps names the run-time packages from the libraries the programs link: Qt 6 widgets,

@@ -10,6 +10,10 @@ header of the window layer and no header of a window unit. A folder names its wi
 CMakeLists.txt as `set(<NAME>_WINDOW_UNITS file.cc ...)`. kolva-tool links neither the application,
 the viewer, a window library nor Qt.
 
+It also checks that every benchmark is built: each folder under bench/ is added by
+bench/CMakeLists.txt, and each program the table of bench/README.md names is made by one of them
+(a script, named with its folder, must be there).
+
 Prints one line per offending include or link, "FILE:LINE: LINE TEXT: WHY", and exits 1 when there is
 any; exits 0 otherwise.
 """
@@ -106,6 +110,43 @@ def check_tool_links(root):
     return faults
 
 
+def check_bench(root):
+    """Folders under bench/ that bench/CMakeLists.txt does not add, and programs of the table in
+    bench/README.md that no added folder makes."""
+    bench = root / "bench"
+    cmake = bench / "CMakeLists.txt"
+    if not cmake.exists():
+        return []
+    text = re.sub(r"#.*", "", cmake.read_text())
+    added = set(re.findall(r"add_subdirectory\(\s*([\w.-]+)\s*\)", text))
+    faults = []
+    made = set()
+    for folder in sorted(p for p in bench.iterdir() if p.is_dir()):
+        if folder.name not in added:
+            faults.append(f"bench/{folder.name}: not built: bench/CMakeLists.txt has no "
+                          f"add_subdirectory({folder.name})")
+            continue
+        folder_cmake = folder / "CMakeLists.txt"
+        if folder_cmake.exists():
+            made.update(re.findall(r"add_executable\(\s*([\w-]+)", folder_cmake.read_text()))
+    readme = bench / "README.md"
+    if readme.exists():
+        for number, line in enumerate(readme.read_text(encoding="utf-8").splitlines(), 1):
+            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+            if not line.startswith("|") or len(cells) < 2:
+                continue
+            program = re.match(r"`([\w./-]+)`", cells[-1])
+            if not program:
+                continue  # the header, or no program named
+            if "/" in program.group(1):
+                if not (root / program.group(1)).is_file():
+                    faults.append(f"bench/README.md:{number}: {program.group(1)}: no such script")
+            elif program.group(1) not in made:
+                faults.append(f"bench/README.md:{number}: {program.group(1)}: no folder that "
+                              "bench/CMakeLists.txt adds makes this program")
+    return faults
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
     root = root.resolve()
@@ -116,6 +157,7 @@ def main():
             if path.suffix in (".h", ".cc") and path.is_file():
                 faults += check_file(root, path, units)
     faults += check_tool_links(root)
+    faults += check_bench(root)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

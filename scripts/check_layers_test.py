@@ -99,5 +99,60 @@ class CheckLayers(unittest.TestCase):
                                          "src/shared may not include app\n")
 
 
+BENCH_README = """# Benchmarks
+
+| Benchmark | compared with | command |
+|-----------|---------------|---------|
+| record I/O | plain `pread` | `platform_bench` |
+| restore | one `write` per record | `backup_bench` |
+| whole runs | `tar -xf` | `bench/whole_run.sh` |
+"""
+
+
+def bench_faults(files):
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        base = {
+            "bench/README.md": BENCH_README,
+            "bench/whole_run.sh": "#!/bin/sh\n",
+            "bench/platform/CMakeLists.txt": "add_executable(platform_bench records_bench.cc)\n",
+            "bench/backup/CMakeLists.txt": "# restore\nadd_executable(backup_bench restore.cc)\n",
+        }
+        for name, text in {**base, **files}.items():
+            if text is None:
+                continue
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        return check_layers.check_bench(root)
+
+
+class CheckBench(unittest.TestCase):
+    def test_every_folder_and_every_program_of_the_table_is_built(self):
+        both = "add_subdirectory(platform)\nadd_subdirectory(backup)\n"
+        self.assertEqual(bench_faults({"bench/CMakeLists.txt": both}), [])
+
+    def test_a_folder_not_added_is_named_with_the_programs_of_the_table_it_makes(self):
+        for cmake in ("add_subdirectory(platform)\n",
+                      "add_subdirectory(platform)\n# add_subdirectory(backup)\n"):
+            with self.subTest(cmake=cmake):
+                self.assertEqual(bench_faults({"bench/CMakeLists.txt": cmake}), [
+                    "bench/backup: not built: bench/CMakeLists.txt has no add_subdirectory(backup)",
+                    "bench/README.md:6: backup_bench: no folder that bench/CMakeLists.txt adds "
+                    "makes this program"])
+
+    def test_a_program_or_script_of_the_table_that_nothing_makes(self):
+        both = "add_subdirectory(platform)\nadd_subdirectory(backup)\n"
+        faults = bench_faults({"bench/CMakeLists.txt": both, "bench/whole_run.sh": None,
+                               "bench/platform/CMakeLists.txt": "add_executable(other x.cc)\n"})
+        self.assertEqual(faults, [
+            "bench/README.md:5: platform_bench: no folder that bench/CMakeLists.txt adds makes "
+            "this program",
+            "bench/README.md:7: bench/whole_run.sh: no such script"])
+
+    def test_the_project_builds_every_benchmark(self):
+        root = pathlib.Path(__file__).resolve().parent.parent
+        self.assertEqual(check_layers.check_bench(root), [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
 #include "tool.h"
 
 namespace kolva::tool {
@@ -24,7 +25,8 @@ std::map<std::string, Entry>& Registry() {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: kolva-tool SUBCOMMAND [ARGS...]   (SUBCOMMAND --help for its usage)\n\n");
+               "usage: kolva-tool SUBCOMMAND [ARGS...]   (SUBCOMMAND --help for its usage)\n"
+               "       kolva-tool --help | --version\n\n");
   for (const auto& [name, e] : Registry())
     std::fprintf(out, "  %-10s %s\n", name.c_str(), e.summary);
 }
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
     Usage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
+  }
+  if (std::string(argv[1]) == "--version") {
+    std::fputs(kolva::PlatformVersion(argv[0]).c_str(), stdout);
+    return 0;
   }
   auto it = Registry().find(argv[1]);
   if (it == Registry().end()) {

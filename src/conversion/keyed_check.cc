@@ -117,7 +117,8 @@ class IndexChecker : public Checker {
       out.listing += "index: key length " + std::to_string(k_) + ", duplicates " +
                      (dups_ ? "allowed" : "not allowed") + "\n";
     if (records_ - 1 > kLargestPageNumber)
-      Fault("holds " + std::to_string(records_ - 1) + " pages, more than 32767");
+      Fault("holds " + std::to_string(records_ - 1) + " pages, more than " +
+            std::to_string(kLargestPageNumber));
     WalkFreeChain();
     if (third_ != 0) Walk(third_, 1, "header: root");
     for (std::int64_t p = 1; p < records_; ++p)
@@ -130,6 +131,11 @@ class IndexChecker : public Checker {
   }
 
  private:
+  // Checks page p, reached from `from` at `level` (the root is 1), and the subtree below it: each
+  // page in the file, reached once, off the free chain, at most kPathEntries levels down, with
+  // kPageOrder to kItemsPerPage items (the root from 1), its children all 0 (a leaf; every leaf at
+  // one level) or none; the entries go to Entry in key order. A page too deep or with an item
+  // count outside the limits is named and not looked into, which also bounds the recursion.
   void Walk(std::int32_t p, int level, const std::string& from) {
     if (p < 1 || p >= records_) {
       Fault(from + ": page " + std::to_string(p) + " outside the file");
@@ -142,20 +148,24 @@ class IndexChecker : public Checker {
     }
     if (state_[p] == kFree) Fault(name + " is in the tree and on the free chain");
     state_[p] = kInTree;
-    if (p > kLargestPageNumber) Fault(name + " lies past page 32767");
+    if (p > kLargestPageNumber)
+      Fault(name + " lies past page " + std::to_string(kLargestPageNumber));
     if (level > kPathEntries) {
-      Fault(name + ": level " + std::to_string(level) + ", deeper than 5 levels");
+      Fault(name + ": level " + std::to_string(level) + ", deeper than " +
+            std::to_string(kPathEntries) + " levels");
       return;
     }
     out.height = std::max(out.height, level);
     const std::uint8_t* page = Record(p);
     int n = page[kPageCount];
     if (n < 1 || n > kItemsPerPage) {
-      Fault(name + ": item count " + std::to_string(n) + " outside 1 to 14");
+      Fault(name + ": item count " + std::to_string(n) + " outside 1 to " +
+            std::to_string(kItemsPerPage));
       return;
     }
     if (level > 1 && n < kPageOrder)
-      Fault(name + ": " + std::to_string(n) + " items, fewer than 7 outside the root");
+      Fault(name + ": " + std::to_string(n) + " items, fewer than " + std::to_string(kPageOrder) +
+            " outside the root");
     const int stride = ItemStride(k_);
     auto itemAt = [&](int i) { return page + ItemOffset(i, stride); };
     auto child = [&](int i) {

@@ -285,6 +285,8 @@ void NextIndexEntry(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, 
                     std::int32_t loc) {
   std::int32_t p = 0;
   Page page{nullptr, e.config.itemStride()};
+  // 1. Where to go down from: the root when there is no position, else the child to the right of
+  // the current entry (the subtree of the keys between it and the next entry of its page).
   if (h.pathDepth < 0 || h.pathDepth > kPathEntries) {
     Damaged(e, h, loc);
     return;
@@ -304,6 +306,7 @@ void NextIndexEntry(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, 
     }
     p = page.child(top.item);
   }
+  // 2. Down by leftmost children to a leaf, each page entered with item 0: before its first entry.
   while (p != 0) {
     if (h.pathDepth == kPathEntries) {
       Damaged(e, h, loc);
@@ -319,6 +322,7 @@ void NextIndexEntry(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, 
     p = page.leftmost();
   }
   if (h.pathDepth > 0) {
+    // 3. Up past the pages whose entries are all behind the position.
     while (h.pathDepth > 1 && h.path[h.pathDepth - 1].item >= page.count()) {
       h.pathDepth = h.pathDepth - 1;
       page.image = FetchPage(e, h, h.path[h.pathDepth - 1].page, loc);
@@ -327,6 +331,7 @@ void NextIndexEntry(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, 
         return;
       }
     }
+    // 4. The next entry of the top page; past the root's last one, the end: no position.
     PathEntry& top = h.path[h.pathDepth - 1];
     if (top.item < page.count()) {
       top.item = top.item + 1;

@@ -7,10 +7,12 @@
 #include <QJsonArray>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "setup_harness.h"
 #include "support/documents.h"
 #include "support/held_lock.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -345,6 +347,39 @@ TEST(SetupOptions, HelpVersionAndUnknownOptions) {
     }
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// The options block of the README (under "Running the setup") is, line for line, what --help
+// prints from the option table, indented by four instead of two.
+TEST(SetupOptions, ReadmeListsTheOptionsAsHelpPrintsThem) {
+  ProgramCall call;
+  call.args = {KOLVA_SETUP_BIN, "--help"};
+  ProgramResult r = RunProgram(call);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string printed;
+  std::istringstream help(r.out);
+  bool options = false;
+  for (std::string line; std::getline(help, line);) {
+    if (line.starts_with("Options"))
+      options = true;
+    else if (options && line.starts_with("  "))
+      printed += line.substr(2) + "\n";
+  }
+  ASSERT_NE(printed.find("--fault "), std::string::npos) << r.out;
+
+  std::string listed;
+  std::istringstream readme(ReadHostFile(SourcePath("README.md")));
+  bool section = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) {
+      section = line == "## Running the setup";
+    } else if (section && line.starts_with("    --")) {
+      listed += line.substr(4) + "\n";
+    } else if (!listed.empty()) {
+      break;  // the end of the block
+    }
+  }
+  EXPECT_EQ(listed, printed);
 }
 
 TEST_F(SetupRun, StartedOutsideEveryDriveRoot) {

@@ -33,7 +33,7 @@ class ConversionFaults : public ConversionTest {
   static std::vector<TestMember> Members(int count) {
     std::vector<TestMember> members;
     for (int i = 1; i <= count; ++i) {
-      char key[8];
+      char key[16];
       std::snprintf(key, sizeof key, "A%03d", i);
       members.push_back({.namePart1 = "Mitglied" + std::to_string(i),
                          .bankCode = i % 3 == 0 ? "11111111" : std::to_string(20000000 + i),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build in BUILD into a fresh prefix with `cmake --install`, checks that exactly the
-# two programs land in PREFIX/bin, runs both programs' --help from there (exit 0, the usage line on
-# standard output) and the installed kolva-setup with a scripted user who cancels its window
-# (exit 0, the window and the exit in the transcript).
+# two programs land in PREFIX/bin, their manual pages in PREFIX/share/man/man1 and the copyright
+# file and changelog in PREFIX/share/doc/kolva-setup, runs both programs' --help from there (exit
+# 0, the usage line on standard output) and the installed kolva-setup with a scripted user who
+# cancels its window (exit 0, the window and the exit in the transcript).
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -11,7 +12,10 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
-if [ "$installed" != "./bin/kolva-setup ./bin/kolva-tool " ]; then
+expected="./bin/kolva-setup ./bin/kolva-tool ./share/doc/kolva-setup/changelog.gz "
+expected+="./share/doc/kolva-setup/copyright ./share/man/man1/kolva-setup.1.gz "
+expected+="./share/man/man1/kolva-tool.1.gz "
+if [ "$installed" != "$expected" ]; then
   echo "installed files: $installed" >&2
   exit 1
 fi
