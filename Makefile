@@ -34,11 +34,11 @@ build: configure
 test: build
 	./scripts/run-tests.sh $(BUILD) $(PRESET) -j $(JOBS)
 
-# The edit loop: every test but those labelled sweep, the fault sweep and the crash test
+# The edit loop: every test but those labelled sweep, the fault sweep, the crash test and the race test
 # (tests/README.md).
 .PHONY: check
 check: build
-	@echo "make check: every test but the fault sweep and the crash test; make test runs them all"
+	@echo "make check: every test but the fault sweep, the crash test and the race test; make test runs them all"
 	./scripts/run-tests.sh $(BUILD) $(PRESET) -j $(JOBS) --label-exclude sweep
 
 asan-test:

@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/pictures.h"
 #include "app/setupzeiglws.h"
+#include "app/target_hold.h"
 #include "backup/datensicher.h"
 #include "conversion/masterrecord.h"
 #include "conversion/umsetzrout.h"
@@ -141,6 +142,7 @@ void Tsetupfrm::k_okClick() {
     RejectDriveLetter();
     return;
   }
+  HoldTargetDriveOrEnd(letter);
   RunInstallation(letter);
 }
 

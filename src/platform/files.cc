@@ -24,7 +24,9 @@
 #include "platform/cp1252.h"
 #include "platform/errno_map.h"
 #include "platform/faults.h"
+#include "platform/guarded_copy.h"
 #include "platform/io_result.h"
+#include "platform/share_locks.h"
 
 namespace kolva {
 namespace {
@@ -45,14 +47,51 @@ bool LockedByOther(int fd, bool forWriting) {
   return false;
 }
 
-// Probes the lock of the file at hostPath as an open for writing would; false when unlocked or
-// the file cannot be opened to probe.
+// Probes the lock of the file at hostPath as an open for writing would, and whether another
+// process of the program has it open for writing; false when neither or the file cannot be opened
+// to probe.
 bool LockedForWriting(const std::string& hostPath) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool locked = LockedByOther(fd, true);
   close(fd);
-  return locked;
+  return locked || ShareHeldByOther(hostPath, false) != kIoOk;
+}
+
+// Opens the host file and begins its sharing mark (see share_locks.h): the descriptor, or -1 with
+// *code set. Another program's flock is probed first. A file deleted or replaced between the
+// open and the mark (by another process of the program) is opened again, so the mark is never
+// held on a file that no longer has the name.
+int OpenShared(const std::string& hostPath, int flags, bool forWriting, int* code) {
+  for (int attempt = 0;; ++attempt) {
+    int fd = open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      *code = ErrnoToIoCode(errno, IoContext::Other);
+      return -1;
+    }
+    if (LockedByOther(fd, forWriting)) {
+      close(fd);
+      *code = kIoSharingViolation;
+      return -1;
+    }
+    if (int shared = ShareBegin(fd, forWriting)) {
+      close(fd);
+      *code = shared;
+      return -1;
+    }
+    struct stat byName, byFd;
+    bool same = stat(hostPath.c_str(), &byName) == 0 && fstat(fd, &byFd) == 0 &&
+                byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+    if (same || attempt == 3) return fd;
+    ShareEnd(fd, forWriting);
+    close(fd);
+  }
+}
+
+// Closes a descriptor that OpenShared gave.
+void CloseShared(int fd, bool forWriting) {
+  ShareEnd(fd, forWriting);
+  close(fd);
 }
 
 // Resolves path and counts it against the fault rules of op. Returns the code to leave (0 to go
@@ -93,8 +132,12 @@ void Reset(File& f) {
 // they join it). Bytes appended by others lie past inFile and are read with pread. Every change of
 // a file's size this process makes other than by writing (FileCreate over an existing file,
 // FileTruncate, through any handle) marks every mapping of that file stale; a stale mapping is
-// rebuilt from the file's size before its next use. A file shortened by another process while this
-// one has it mapped is not covered: the program's files are not cut by others.
+// rebuilt from the file's size before its next use. Another process of the program never shortens a
+// file this one has open (share_locks.h: its create, truncate or delete gives 32). A program
+// outside the system still may: a copy through the mapping then meets SIGBUS, which the guarded
+// copy turns into a fallback to pread/pwrite (FileCutByOther), so the reader gets the plain outcome
+// at that offset (100 past the new end, a file error where the caller checks) and the process goes
+// on.
 struct Mapping {
   char* base = nullptr;       // nullptr: not mapped (yet)
   std::int64_t capacity = 0;  // bytes mapped
@@ -186,6 +229,14 @@ char* MappedUpTo(const File& f, std::int64_t end, bool write) {
   return m.base;
 }
 
+// A copy through f's mapping met the end of the host file: a program outside the system cut it. The
+// mapping is rebuilt from the file's size before its next use, and the transfer at hand goes
+// through pread/pwrite, whose outcome at that offset is the plain one (a read past the new end
+// gives 100).
+void FileCutByOther(const File& f) {
+  g_mappings[f.fd].stale = true;
+}
+
 // Bytes [pos, pos + n) were just read from or written to the file with a system call: the file
 // holds them, and written ones joining the reserved part extend it.
 void NoteTransferred(const File& f, std::int64_t pos, std::int64_t n, bool written) {
@@ -203,16 +254,18 @@ int CutOldTail(File& f) {
   struct stat st;
   if (fstat(f.fd, &st) != 0) return ErrnoToIoCode(errno, IoContext::Write);
   if (st.st_size <= f.size) return 0;
+  if (int shared = ShareCutBegin(f.fd)) return shared;
   SizeChangesUnder(f.fd);
-  if (ftruncate(f.fd, f.size) != 0) return ErrnoToIoCode(errno, IoContext::Write);
-  return 0;
+  int code = ftruncate(f.fd, f.size) != 0 ? ErrnoToIoCode(errno, IoContext::Write) : 0;
+  ShareCutDone(f.fd);
+  return code;
 }
 
 // Closes the descriptor of a handle that is taken for another file.
 void Release(File& f) {
   CutOldTail(f);
   ForgetMapping(f.fd);
-  close(f.fd);
+  CloseShared(f.fd, f.canWrite);
   Reset(f);
 }
 
@@ -249,8 +302,8 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
 std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
   if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
   if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
-    std::memcpy(p, base + f.pos, static_cast<std::size_t>(bytes));
-    return bytes;
+    if (GuardedCopy(p, base + f.pos, static_cast<std::size_t>(bytes))) return bytes;
+    FileCutByOther(f);
   }
   std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
   NoteTransferred(f, f.pos, got, false);
@@ -287,9 +340,12 @@ std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* cod
   }
   int err = 0;
   std::int64_t put = bytes;
-  if (char* base = MappedUpTo(f, f.pos + bytes, true)) {
-    std::memcpy(base + f.pos, buf, static_cast<std::size_t>(bytes));
-  } else {
+  char* base = MappedUpTo(f, f.pos + bytes, true);
+  if (base && !GuardedCopy(base + f.pos, buf, static_cast<std::size_t>(bytes))) {
+    FileCutByOther(f);
+    base = nullptr;
+  }
+  if (!base) {
     put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
     NoteTransferred(f, f.pos, put, true);
   }
@@ -325,15 +381,12 @@ void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
   struct stat st;
   st.st_mode = r.hostMode;
   if (wr && IsReadOnly(st)) return Fail(kIoAccessDenied);
-  int fd = open(r.hostPath.c_str(), (rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return Fail(ErrnoToIoCode(errno, IoContext::Other));
-  if (LockedByOther(fd, wr)) {
-    close(fd);
-    return Fail(kIoSharingViolation);
-  }
+  int code = 0;
+  int fd = OpenShared(r.hostPath, rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY, wr, &code);
+  if (fd < 0) return Fail(code);
   if (fstat(fd, &st) != 0) {
-    int code = ErrnoToIoCode(errno, IoContext::Other);
-    close(fd);
+    code = ErrnoToIoCode(errno, IoContext::Other);
+    CloseShared(fd, wr);
     return Fail(code);
   }
   Attach(f, fd, r, recLen, rd, wr, st.st_size);
@@ -359,26 +412,31 @@ void Create(File& f, std::string_view path, std::uint32_t recLen, bool inPlace) 
   struct stat st;
   st.st_mode = r.hostMode;
   if (r.exists && IsReadOnly(st)) return Fail(kIoAccessDenied);
-  // Truncated only after the lock probe, so a refused create leaves the file as it was.
-  int fd = open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(ErrnoToIoCode(errno, IoContext::Other));
-  if (LockedByOther(fd, true)) {
-    close(fd);
-    return Fail(kIoSharingViolation);
-  }
+  // Truncated only after the lock probe and the sharing check, so a refused create leaves the
+  // file as it was. A file another process of the program has open is not created over, even in
+  // place: its mapping would be cut under it at the close.
+  int code = 0;
+  int fd = OpenShared(r.hostPath, O_RDWR | O_CREAT, true, &code);
+  if (fd < 0) return Fail(code);
   if (fstat(fd, &st) != 0) {
-    int code = ErrnoToIoCode(errno, IoContext::Write);
-    close(fd);
+    code = ErrnoToIoCode(errno, IoContext::Write);
+    CloseShared(fd, true);
     return Fail(code);
+  }
+  if (int shared = ShareCutBegin(fd)) {
+    CloseShared(fd, true);
+    return Fail(shared);
   }
   if (st.st_size > 0 && !inPlace) {
     SizeChangesUnder(fd);
     if (ftruncate(fd, 0) != 0) {
-      int code = ErrnoToIoCode(errno, IoContext::Write);
-      close(fd);
+      code = ErrnoToIoCode(errno, IoContext::Write);
+      ShareCutDone(fd);
+      CloseShared(fd, true);
       return Fail(code);
     }
   }
+  ShareCutDone(fd);
   // The old bytes count as given back at once, whether or not the host still holds them.
   if (st.st_size > 0) BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
   Attach(f, fd, r, recLen, true, true, 0);
@@ -468,11 +526,18 @@ void FileTruncate(File& f) {
   if (!f.canWrite) return Fail(kIoAccessDenied);
   if (int fault = InjectedFault(FileOp::Write, f.path)) return Fail(fault);
   std::int64_t change = f.pos - f.size;
-  if (change > 0 && !BookSpace(f.drive, change)) return Fail(kIoWriteFailed);
+  if (int shared = ShareCutBegin(f.fd)) return Fail(shared);
+  if (change > 0 && !BookSpace(f.drive, change)) {
+    ShareCutDone(f.fd);
+    return Fail(kIoWriteFailed);
+  }
   SizeChangesUnder(f.fd);  // the host file may be longer than this handle knows
-  if (ftruncate(f.fd, f.pos) != 0) {
+  int cut = ftruncate(f.fd, f.pos);
+  int err = errno;
+  ShareCutDone(f.fd);
+  if (cut != 0) {
     if (change > 0) BookSpace(f.drive, -change);
-    return Fail(ErrnoToIoCode(errno, IoContext::Write));
+    return Fail(ErrnoToIoCode(err, IoContext::Write));
   }
   if (change < 0) BookSpace(f.drive, change);
   f.size = f.pos;
@@ -485,6 +550,7 @@ void FileClose(File& f) {
   int fault = InjectedFault(FileOp::Close, f.path);
   int cut = CutOldTail(f);
   ForgetMapping(f.fd);
+  ShareEnd(f.fd, f.canWrite);
   int rc = close(f.fd);
   int err = errno;
   Reset(f);
@@ -533,7 +599,11 @@ void EraseFile(std::string_view path) {
   st.st_mode = r.hostMode;
   if (IsReadOnly(st)) return Fail(kIoAccessDenied);
   if (LockedForWriting(r.hostPath)) return Fail(kIoSharingViolation);
-  if (unlink(r.hostPath.c_str()) != 0) return Fail(ErrnoToIoCode(errno, IoContext::Other));
+  if (int shared = ShareDeleteBegin(r.hostPath)) return Fail(shared);
+  int gone = unlink(r.hostPath.c_str());
+  int err = errno;
+  ShareDeleteDone();
+  if (gone != 0) return Fail(ErrnoToIoCode(err, IoContext::Other));
   BookSpace(r.drive, -r.hostSize);
 }
 

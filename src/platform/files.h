@@ -11,7 +11,14 @@
 //   read of a record past the end 100; short write (disk full, drive's free space exhausted) 101;
 //   any operation on a closed file 103; write to a file opened read-only 5; read on a file
 //   opened write-only 103.
-// The program opens files sharing them fully and never locks anyone out.
+// Towards other programs the program opens files sharing them fully and never locks anyone out.
+// Between the program's own processes (another setup run, the product, its tools) files share as
+// on the original platform (share_locks.h): a file another such process has open for writing
+// refuses opens for writing, creating over, truncating, deleting and renaming; one it has open at
+// all refuses creating over, truncating and deleting; each with 32. This process's own handles
+// share freely. So a record file mapped here (files.cc) is never cut under it by another process of
+// the program; a program outside the system that cuts it makes the reads past its new end give 100,
+// with no crash.
 //
 // Free space: a write that would pass the drive's reported free space writes the whole records
 // that fit (every byte that fits for a byte stream) and nothing of the record that does not; so a
@@ -100,11 +107,12 @@ void RemoveDir(std::string_view path);
 bool FileExists(std::string_view path);  // a plain file (not a folder) exists
 bool DirectoryExists(std::string_view path);
 // EraseFile deletes a plain file: 2 missing, 3 missing folder, 5 a folder or read-only, 32 when
-// another process holds any flock on it (a document open in a viewer). Gives its bytes back to the
-// drive's free space.
+// another process holds any flock on it (a document open in a viewer) or another process of the
+// program has it open. Gives its bytes back to the drive's free space.
 void EraseFile(std::string_view path);
 // RenameFile within one drive: 17 across drives, 183 when the new name exists (another entry),
-// 32 when another process holds a flock on the file.
+// 32 when another process holds a flock on the file or another process of the program has it open
+// for writing.
 void RenameFile(std::string_view from, std::string_view to);
 
 }  // namespace kolva

@@ -1,6 +1,7 @@
 // Scripted runs of programs on the window layer.
 #include "support/scripted_run.h"
 
+#include <atomic>
 #include <sstream>
 
 #include "support/host_files.h"
@@ -26,7 +27,7 @@ bool ScriptedRun::AllStepsTaken() const {
 }
 
 ScriptedRun RunScripted(const ScriptedCall& call) {
-  static int runNumber = 0;
+  static std::atomic<int> runNumber = 0;  // runs may be started from several threads at once
   std::string n = std::to_string(++runNumber);
   std::string script = call.dir + "/script" + n + ".txt";
   std::string transcript = call.dir + "/transcript" + n + ".jsonl";

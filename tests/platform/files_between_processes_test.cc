@@ -1,0 +1,231 @@
+// Files shared between two processes of the program, as the original platform shares them: what
+// one process's open handle refuses to another (32), what it leaves alone, and that another
+// program's flock sees none of it. And a mapped record file cut by a program outside the system.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/io_result.h"
+#include "support/held_lock.h"
+#include "support/temp_drive_map.h"
+
+namespace kolva {
+namespace {
+
+using test::HeldLock;
+using test::HoldingChild;
+using test::LockKind;
+using test::TempDriveMap;
+
+constexpr std::uint32_t kRec = 512;
+constexpr int kRecords = 1000;  // past one mapping's least capacity
+const char kPath[] = "C:\\MIT\\BANKDAT.DAT";
+
+std::string Records() {
+  std::string bytes;
+  for (int n = 0; n < kRecords; ++n) bytes += std::string(kRec, static_cast<char>('a' + n % 26));
+  return bytes;
+}
+
+// Another process of the program with the file open through the file layer, held until the end.
+HoldingChild OpenInAnotherProcess(int openMode) {
+  return HoldingChild([openMode] {
+    static File held;  // stays open in the child
+    SetOpenMode(openMode);
+    FileOpen(held, kPath, kRec);
+    return IoResult() == kIoOk;
+  });
+}
+
+struct Attempt {
+  const char* name;
+  void (*run)();
+};
+
+// Each attempt leaves its result code pending and closes what it opened.
+const Attempt kAttempts[] = {
+    {"open for reading",
+     [] {
+       File f;
+       FileOpenForReading(f, kPath, kRec);
+       if (f.isOpen()) FileClose(f);
+     }},
+    {"open for writing",
+     [] {
+       File f;
+       SetOpenMode(2);
+       FileOpen(f, kPath, kRec);
+       if (f.isOpen()) FileClose(f);
+     }},
+    {"create over",
+     [] {
+       File f;
+       FileCreate(f, kPath, kRec);
+       if (f.isOpen()) FileClose(f);
+     }},
+    {"overwrite",
+     [] {
+       File f;
+       FileOverwrite(f, kPath, kRec);
+       if (f.isOpen()) FileClose(f);
+     }},
+    {"truncate",
+     [] {
+       File f;
+       SetOpenMode(1);  // write-only: this process's own handle is no mark against itself
+       FileOpen(f, kPath, kRec);
+       int opened = IoResult();
+       FileSeek(f, 10);
+       FileTruncate(f);
+       int cut = IoResult();
+       if (f.isOpen()) FileClose(f);
+       ClearIoResult();
+       if (opened || cut) SetIoFailure(opened ? opened : cut);
+     }},
+    {"delete", [] { EraseFile(kPath); }},
+    {"rename", [] { RenameFile(kPath, "C:\\MIT\\BANKDAT.ALT"); }},
+};
+
+TEST(FilesBetweenProcesses, WhatAnotherProcesssHandleRefuses) {
+  // Expected codes of the attempts in kAttempts' order, by how the other process has the file.
+  struct Case {
+    const char* other;
+    int openMode;  // -1: the other process has it closed
+    int codes[std::size(kAttempts)];
+  };
+  const Case kCases[] = {
+      {"closed there", -1, {0, 0, 0, 0, 0, 0, 0}},
+      {"open for reading there", 0, {0, 0, 32, 32, 32, 32, 0}},
+      {"open for writing there", 2, {0, 32, 32, 32, 32, 32, 32}},
+      {"open write-only there", 1, {0, 32, 32, 32, 32, 32, 32}},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t i = 0; i < std::size(kAttempts); ++i) {
+      SCOPED_TRACE(std::string(c.other) + ": " + kAttempts[i].name);
+      TempDriveMap map;
+      map.Put('c', "MIT/BANKDAT.DAT", Records());
+      HoldingChild other =
+          c.openMode < 0 ? HoldingChild([] { return true; }) : OpenInAnotherProcess(c.openMode);
+      ASSERT_TRUE(other.holding());
+      kAttempts[i].run();
+      int code = IoResult();
+      EXPECT_EQ(code, c.codes[i]);
+      other.End();
+      SetOpenMode(2);
+      // A refused attempt left the file as it was.
+      if (code != 0) {
+        EXPECT_EQ(map.Get('c', "MIT/BANKDAT.DAT"), Records());
+      }
+    }
+  }
+}
+
+TEST(FilesBetweenProcesses, OneProcesssOwnHandlesShareAsBefore) {
+  TempDriveMap map;
+  map.Put('c', "MIT/BANKDAT.DAT", Records());
+  File reader, writer, creator;
+  FileOpenForReading(reader, kPath, kRec);
+  FileOpen(writer, kPath, kRec);
+  FileCreate(creator, kPath, kRec);  // over the file this process has open twice
+  EXPECT_EQ(IoResult(), 0);
+  FileWrite(creator, Records().data());
+  FileClose(creator);
+  FileClose(writer);
+  FileClose(reader);
+  EraseFile(kPath);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(map.Exists('c', "MIT/BANKDAT.DAT"));
+}
+
+TEST(FilesBetweenProcesses, MarksEndWithTheHandleAndWithTheProcess) {
+  TempDriveMap map;
+  map.Put('c', "MIT/BANKDAT.DAT", Records());
+  {
+    // Closed again in the other process: nothing is held any more.
+    HoldingChild other([] {
+      File f;
+      FileOpen(f, kPath, kRec);
+      FileClose(f);
+      return IoResult() == kIoOk;
+    });
+    ASSERT_TRUE(other.holding());
+    EraseFile(kPath);
+    EXPECT_EQ(IoResult(), 0);
+  }
+  map.Put('c', "MIT/BANKDAT.DAT", Records());
+  HoldingChild writer = OpenInAnotherProcess(2);
+  ASSERT_TRUE(writer.holding());
+  File f;
+  FileOpen(f, kPath, kRec);
+  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  writer.End();  // a killed holder releases its marks
+  FileOpen(f, kPath, kRec);
+  EXPECT_EQ(IoResult(), 0);
+  FileClose(f);
+}
+
+TEST(FilesBetweenProcesses, AnotherProgramsFlockIsNotAffected) {
+  TempDriveMap map;
+  map.Put('c', "MIT/BANKDAT.DAT", Records());
+  std::string host = map.Host('c', "MIT/BANKDAT.DAT");
+  File f;
+  FileOpen(f, kPath, kRec);  // open for writing here: another program may still lock the file
+  for (LockKind kind : {LockKind::kShared, LockKind::kExclusive}) {
+    HeldLock lock(host, kind);
+    EXPECT_TRUE(lock.held());
+  }
+  FileClose(f);
+  // And its lock still keeps this process's opens out as before.
+  HeldLock viewer(host, LockKind::kShared);
+  ASSERT_TRUE(viewer.held());
+  FileOpen(f, kPath, kRec);
+  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  FileOpenForReading(f, kPath, kRec);
+  EXPECT_EQ(IoResult(), 0);
+  FileClose(f);
+}
+
+// The crash of a mapped reader: a program outside the system cuts the file (here: truncate(2)
+// through the host path) while this process has it mapped. Reads past the new end give 100.
+TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotACrash) {
+  TempDriveMap map;
+  map.Put('c', "MIT/BANKDAT.DAT", Records());
+  File f;
+  FileOpenForReading(f, kPath, kRec);
+  std::string rec(kRec, '-');
+  FileSeek(f, 900);
+  FileRead(f, rec.data());  // mapped from here on
+  ASSERT_EQ(IoResult(), 0);
+  ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
+  FileSeek(f, 800);
+  FileRead(f, rec.data());
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  std::string block(10 * kRec, '-');
+  FileSeek(f, 0);
+  FileBlockRead(f, block.data(), 10);
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  FileClose(f);
+
+  // A handle open for writing, whose blocks are reserved by a first write through the mapping:
+  // the write after the cut lands through pwrite.
+  map.Put('c', "MIT/BANKDAT.DAT", Records());
+  FileOpen(f, kPath, kRec);
+  FileSeek(f, 900);
+  FileWrite(f, rec.data());
+  ASSERT_EQ(IoResult(), 0);
+  ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
+  std::string mine(kRec, 'X');
+  FileSeek(f, 3);
+  FileWrite(f, mine.data());
+  EXPECT_EQ(IoResult(), 0);
+  FileClose(f);
+  EXPECT_EQ(map.Get('c', "MIT/BANKDAT.DAT"), std::string(3 * kRec, '\0') + mine);
+}
+
+}  // namespace
+}  // namespace kolva
