@@ -1,15 +1,19 @@
 // The fault sweep: every file operation of a clean run made to fail in turn (--fault any:N:CODE),
-// for a first installation and for an update over data of version 4.3. Each run must end by
-// itself, tell the user when it did not reach the clean run's result, never close with the
-// success information over incomplete files, and leave the files of the steps it did not reach as
-// they were.
+// for a first installation and for an update over data of version 4.3, and the update again under
+// lasting faults (--fault any:N+:CODE, and the bank files alone broken from their N-th operation
+// on), as a disk that stays broken behaves. Each run must end by itself without a flood of
+// reports, tell the user when it did not reach the clean run's result, never close with the
+// success information over data unlike the clean run's unless it reported the fault and noted it
+// in the master record, and leave the files of the steps it did not reach as they were. After a
+// faulted update, a plain rerun must reach the clean run's data byte for byte.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
-#include <set>
+#include <memory>
 
 #include "conversion/masterrecord.h"
 #include "installation_scenarios.h"
@@ -21,27 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMaxAttempts = 16;   // runs of one fault while the answers are found
-constexpr int kMaxAnswers = 1000;  // more dialogs than this in one run is a loop
 constexpr int kCodes[] = {5, 32, 101};
-
-// What the scripted user answers in each window a run may wait in: the way on towards the end
-// of the run. A question is cancelled: its "no" may ask again (no set found: look on the same
-// drive once more).
-std::string Answer(const std::string& window) {
-  static const std::map<std::string, std::string> kAnswers = {
-      {"Tsetupfrm", "click k_ok"},
-      {"Tinfofrm", "key Enter"},
-      {"message", "key Enter"},
-      {"Tfragefrm", "key Esc"},
-      {"Thilfefrm", "key Enter"},
-      {"Tdatensicherlwfrm", "click abbrechen"},
-      {"Tinputzeiglwsfrm", "click button_ok"},
-      {"Tsetupzeiglwsfrm", "click button_ok"},
-      {"Tbtabfrm", "key Enter"}};
-  auto it = kAnswers.find(window);
-  return it == kAnswers.end() ? "" : window + " " + it->second + "\n";
-}
+// Reports one fault may give beyond the clean run's windows; more is a flood (one box per member
+// or per bank), which a lasting fault on a club's data would make thousands of.
+constexpr std::size_t kMaxReports = 10;
 
 // Every file and folder under the drive map, by path relative to it; folders map to "/".
 using Snapshot = std::map<std::string, std::string>;
@@ -57,32 +44,34 @@ Snapshot Take(const std::string& drives) {
 
 // The steps of an installation in the order they run, by the files they write: the archive's
 // files, the documents, the seed set's copy, the backup counter file, the product's data
-// (restored or converted). The documents and the seed copy are optional: a copy that fails is not
-// reported, leaves its partial target and does not stop the installation; a damaged or missing
-// seed set is reported by the restore that needs it. The files the restore makes beside the data
-// are optional too: the counter file (the product's backup asks for it and makes it again when
-// it is missing or short), the drive probe's empty file "xxx", left when deleting it fails, and
-// the list files bbb1..., which only the program's orderly end deletes. The bank files are derived
-// data the conversion rebuilds from the bank list and the members' codes: a bank list it cannot
-// open or read leaves them without the list's entries and unreported, and a fault in the rebuild
-// is reported, noted in the master record's error fields for the product, and the installation
-// goes on to its end.
-enum Step { kMedium, kExtraction, kDocuments, kSeedCopy, kAside, kBanks, kData, kSteps };
+// (restored or converted; the bank files among them). The documents and the seed copy are
+// optional: a copy that fails is not reported, leaves its partial target and does not stop the
+// installation; a damaged or missing seed set is reported by the restore that needs it. The files
+// the restore makes beside the data are optional too: the counter file (the product's backup asks
+// for it and makes it again when it is missing or short), the drive probe's empty file "xxx", left
+// when deleting it fails, and the list files bbb1..., which only the program's orderly end deletes.
+// The bank files are derived data the conversion rebuilds from the bank list and the members'
+// codes, but not optional: the product looks its members' banks up in them, and no later update
+// rebuilds them.
+enum Step { kMedium, kExtraction, kDocuments, kSeedCopy, kAside, kData, kSteps };
 bool Optional(int step) {
-  return step == kDocuments || step == kSeedCopy || step == kAside || step == kBanks;
+  return step == kDocuments || step == kSeedCopy || step == kAside;
 }
-const char* const kStepNames[] = {"medium",        "extraction", "documents", "seed copy",
-                                  "restore aside", "bank files", "data"};
+const char* const kStepNames[] = {"medium",    "extraction",    "documents",
+                                  "seed copy", "restore aside", "data"};
 
 Step StepOf(const std::string& rel) {
   if (rel.rfind("m", 0) == 0) return kMedium;
   if (rel.rfind("c/WSICH-KOLVAD", 0) == 0) return kSeedCopy;
   if (rel == "c/WKOLVAD/ss.dat" || rel == "c/xxx" || rel.rfind("c/WKOLVAD/bbb", 0) == 0)
     return kAside;
-  if (rel.rfind("c/WKOLVAD/MIT/bankdat.", 0) == 0) return kBanks;
   if (rel.rfind("c/WKOLVAD/MIT", 0) == 0) return kData;
   if (rel.size() > 4 && rel.substr(rel.size() - 4) == ".pdf") return kDocuments;
   return kExtraction;
+}
+
+bool IsBankFile(const std::string& rel) {
+  return rel.rfind("c/WKOLVAD/MIT/bankdat.", 0) == 0;
 }
 
 // The first file of the step that is not as in `want` ("" when all are); the product's folders
@@ -98,72 +87,39 @@ std::string StepDiffers(const Snapshot& now, const Snapshot& want, Step step) {
   return "";
 }
 
-// The conversion notes a reported file error in the master record's error fields for the product
-// and goes on. Such a run is judged by its files with the noted fields taken from the clean run:
-// a noted error does not make complete data incomplete.
-bool NotedFileError(Snapshot& after, const Snapshot& clean) {
+// The master record's error fields, where the conversion notes a reported file error for the
+// product (kind, code, location); kind 8 is a bank file.
+constexpr std::size_t kErrorFields[] = {kLastErrorKindOffset,         kLastErrorCodeOffset,
+                                        kLastErrorCodeOffset + 1,     kLastErrorLocationOffset,
+                                        kLastErrorLocationOffset + 1, kLastErrorLocationOffset + 2,
+                                        kLastErrorLocationOffset + 3};
+constexpr char kBankFileKind = 8;
+
+// The error kind the run noted in the master record of `after`, 0 when it noted none (the kind is
+// the clean run's).
+char NotedKind(const Snapshot& after, const Snapshot& clean) {
   auto master = after.find("c/WKOLVAD/MIT/stamm.dat");
   auto cleanMaster = clean.find("c/WKOLVAD/MIT/stamm.dat");
   if (master == after.end() || cleanMaster == clean.end() ||
       master->second.size() != kMasterRecordSize ||
+      cleanMaster->second.size() != kMasterRecordSize ||
       master->second[kLastErrorKindOffset] == cleanMaster->second[kLastErrorKindOffset])
-    return false;
-  for (std::size_t at : {kLastErrorKindOffset, kLastErrorCodeOffset, kLastErrorCodeOffset + 1,
-                         kLastErrorLocationOffset, kLastErrorLocationOffset + 1,
-                         kLastErrorLocationOffset + 2, kLastErrorLocationOffset + 3})
-    master->second[at] = cleanMaster->second[at];
-  return true;
+    return 0;
+  return master->second[kLastErrorKindOffset];
 }
 
-struct Outcome {
-  ScriptedRun run;
-  Snapshot before;
-  Snapshot after;
-  int answers = 0;      // windows the scripted user answered
-  bool settled = true;  // false: the run kept asking past kMaxAnswers
-};
-
-// Runs the scenario with the fault, answering each window the run waits in. The windows of the
-// previous run are tried first; where the run waits in another one, it is run again with the
-// answers up to there and the window it waits in. A run that asks for more than it was given is
-// given as many answers again for the window it waits in (reports of one fault per record come
-// in long rows); answers left over at the end are no error here.
-Outcome RunAnswering(const Scenario& scenario, const std::string& fault,
-                     std::vector<std::string>& windows) {
-  Outcome out;
-  for (int attempt = 0;; ++attempt) {
-    Sandbox box;
-    scenario.prepare(box);
-    std::string drives = box.Root() + "/drives";
-    out.before = Take(drives);
-    std::string script;
-    for (const auto& w : windows) script += Answer(w);
-    std::vector<std::string> args;
-    if (!fault.empty()) args = {"--fault", fault};
-    out.run = box.Run(script, args);
-    out.after = Take(drives);
-    out.answers = static_cast<int>(windows.size());
-
-    auto errors = out.run.Of("script-error");
-    if (errors.empty() || (out.run.status != 3 && out.run.status != 4)) return out;
-    // "W waits and the script has no step left", "W is waiting, not V": W waits at that line.
-    std::string reason = errors[0]["reason"].toString().toStdString();
-    std::string waiting = reason.substr(0, reason.find(' '));
-    int line = errors[0]["line"].toInt();
-    bool exhausted = out.run.status == 4;
-    bool mismatch = reason.find(" is waiting, not ") != std::string::npos;
-    if ((!exhausted && !mismatch) || Answer(waiting).empty() || attempt >= kMaxAttempts ||
-        windows.size() > kMaxAnswers) {
-      out.settled = false;
-      return out;
-    }
-    if (exhausted) {
-      windows.insert(windows.end(), windows.size(), waiting);
-    } else {
-      windows.resize(static_cast<std::size_t>(line - 1));
-      windows.push_back(waiting);
-    }
-  }
+// A run that reported a file error goes on and notes it in the master record for the product.
+// Its files are judged with the noted fields taken from the clean run: a noted error does not make
+// complete data incomplete. A noted bank file error also answers for bank files unlike the clean
+// run's: the product was told which file is damaged.
+void TakeNotedAsClean(Snapshot& after, const Snapshot& clean, char kind) {
+  std::string& master = after.at("c/WKOLVAD/MIT/stamm.dat");
+  for (std::size_t at : kErrorFields) master[at] = clean.at("c/WKOLVAD/MIT/stamm.dat")[at];
+  if (kind != kBankFileKind) return;
+  for (auto it = after.begin(); it != after.end();)
+    it = IsBankFile(it->first) ? after.erase(it) : std::next(it);
+  for (const auto& [rel, bytes] : clean)
+    if (IsBankFile(rel)) after[rel] = bytes;
 }
 
 // What the user was told: message boxes and the first label of each information window.
@@ -177,81 +133,190 @@ std::vector<std::string> Told(const ScriptedRun& r) {
   return told;
 }
 
-long long OperationsOf(const ScriptedRun& r) {
+// The operations each rule of the run matched, from its exit event (none when it has none).
+std::vector<long long> MatchedOf(const ScriptedRun& r) {
+  std::vector<long long> matched;
   auto exits = r.Of("exit");
-  if (exits.empty()) return -1;
-  QJsonArray counts = exits.back()["faults"].toArray();
-  return counts.isEmpty() ? -1 : counts[0].toInteger();
+  if (!exits.empty())
+    for (const auto& c : exits.back()["faults"].toArray()) matched.push_back(c.toInteger());
+  return matched;
+}
+
+// The clean run of a scenario: its files, what it told, the answers it needed, and how many file
+// operations it made (all, and those on the bank files).
+struct Clean {
+  Snapshot after;
+  DataFiles data;
+  std::vector<std::string> told;
+  std::vector<std::string> windows;
+  long long operations = 0;
+  long long bankOperations = 0;
+};
+
+// A faulted run in a sandbox of its own, kept for the rerun.
+struct Outcome {
+  std::unique_ptr<Sandbox> box;
+  AnsweredRun answered;
+  Snapshot before;
+  Snapshot after;
+};
+
+Outcome RunFaulted(const Scenario& scenario, const std::vector<std::string>& faults,
+                   std::vector<std::string>& windows, std::size_t maxWindows) {
+  Outcome o;
+  std::vector<std::string> args;
+  for (const auto& f : faults) args.insert(args.end(), {"--fault", f});
+  o.answered = RunAnswering(windows, maxWindows, [&](const std::string& script) {
+    o.box = std::make_unique<Sandbox>();
+    scenario.prepare(*o.box);
+    o.before = Take(o.box->Root() + "/drives");
+    return o.box->Run(script, args);
+  });
+  o.after = Take(o.box->Root() + "/drives");
+  return o;
+}
+
+const char kBankFiles[] = "any@*\\MIT\\BANKDAT.*";
+
+Clean RunClean(const Scenario& scenario) {
+  Clean c;
+  c.windows = {"Tsetupfrm"};
+  // Rules that never fire count the operations: all, and those on the bank files.
+  Outcome o = RunFaulted(scenario, {"any:1000000000:5", std::string(kBankFiles) + ":1000000000:5"},
+                         c.windows, kMaxReports);
+  EXPECT_TRUE(o.answered.settled);
+  EXPECT_EQ(o.answered.run.status, 0) << o.answered.run.err;
+  EXPECT_TRUE(ShowedClosing(o.answered.run));
+  c.after = o.after;
+  c.data = DataOf(o.box->Root() + "/drives");
+  c.told = Told(o.answered.run);
+  std::vector<long long> matched = MatchedOf(o.answered.run);
+  if (matched.size() == 2) {
+    c.operations = matched[0];
+    c.bankOperations = matched[1];
+  }
+  std::cout << scenario.name << ": " << c.operations << " file operations, " << c.bankOperations
+            << " on the bank files\n";
+  return c;
+}
+
+// Judges one faulted run against the clean run; `n` is the operation the first failure was meant
+// for. Returns the error kind the run noted in the master record (0: none).
+char Judge(const Outcome& o, const Clean& clean, long long n) {
+  const ScriptedRun& r = o.answered.run;
+
+  // It ends by itself without a flood of reports: no hang ended by the harness, no crash, no
+  // sanitizer report.
+  if (!o.answered.settled) {
+    std::vector<std::string> told;  // what it told that the clean run did not, each text once
+    for (const auto& t : Told(r))
+      if (std::find(clean.told.begin(), clean.told.end(), t) == clean.told.end() &&
+          std::find(told.begin(), told.end(), t) == told.end() && told.size() < 8)
+        told.push_back(t);
+    ADD_FAILURE() << "still waiting after " << r.Of("step").size() << " answers (more than "
+                  << kMaxReports
+                  << " reports beyond the clean run's, or a window without an answer); told "
+                  << ::testing::PrintToString(told) << "\n"
+                  << r.err;
+    return 0;
+  }
+  EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.err;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+  std::vector<long long> matched = MatchedOf(r);
+  EXPECT_TRUE(!matched.empty() && matched[0] >= n) << "the faulted operation was not reached";
+
+  // The medium is read, never written.
+  for (const auto& [rel, bytes] : o.before)
+    if (StepOf(rel) == kMedium) {
+      EXPECT_TRUE(o.after.count(rel) && o.after.at(rel) == bytes) << rel;
+    }
+  for (const auto& [rel, bytes] : o.after)
+    if (StepOf(rel) == kMedium) {
+      EXPECT_TRUE(o.before.count(rel)) << rel;
+    }
+
+  // The steps before the one that failed are complete, the steps after it untouched.
+  Snapshot judged = o.after;
+  char noted = NotedKind(judged, clean.after);
+  if (noted) TakeNotedAsClean(judged, clean.after, noted);
+  int failing = kSteps;
+  std::string firstDifference;
+  for (int s = kExtraction; s < kSteps; ++s)
+    if (!Optional(s)) {
+      firstDifference = StepDiffers(judged, clean.after, static_cast<Step>(s));
+      if (!firstDifference.empty()) {
+        failing = s;
+        break;
+      }
+    }
+  for (int s = failing + 1; s < kSteps; ++s)
+    EXPECT_EQ(StepDiffers(o.after, o.before, static_cast<Step>(s)), "")
+        << kStepNames[s] << " changed after " << kStepNames[failing] << " failed";
+
+  // Short of the clean run's result, the user is told; the closing information only comes over
+  // the clean run's data, or over a fault the run reported and noted.
+  bool complete = failing == kSteps && r.status == 0 && !noted;
+  if (!complete) {
+    std::vector<std::string> told = Told(r);
+    bool news = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
+      return std::find(clean.told.begin(), clean.told.end(), t) == clean.told.end();
+    });
+    EXPECT_TRUE(news) << kStepNames[failing] << " incomplete (" << firstDifference << "), status "
+                      << r.status << ", nothing told";
+  }
+  if (ShowedClosing(r)) {
+    EXPECT_EQ(failing, kSteps) << "closing information over incomplete " << kStepNames[failing]
+                               << ": " << firstDifference;
+  }
+  return noted;
+}
+
+// After a faulted run, the installation again without faults in the same drive map: it must reach
+// the clean run's data byte for byte. A fault the run noted in the master record stays noted there
+// for the product: the error fields are not compared then.
+void JudgeRerun(Outcome& o, const Clean& clean, char noted) {
+  std::vector<std::string> windows = clean.windows;
+  AnsweredRun rerun = RunInBox(*o.box, windows, {}, clean.windows.size() + kMaxReports);
+  DataFiles now = DataOf(o.box->Root() + "/drives");
+  if (noted && now.count("stamm.dat") && now["stamm.dat"].size() == kMasterRecordSize &&
+      clean.data.count("stamm.dat"))
+    for (std::size_t at : kErrorFields) now["stamm.dat"][at] = clean.data.at("stamm.dat")[at];
+  EXPECT_EQ(RerunShortfall(rerun, now, clean.data), "") << "then run again without faults\n"
+                                                        << rerun.run.err;
+}
+
+// A stride keeps the sweep short where each run is slow (sanitizers).
+constexpr long long kStride = KOLVA_SWEEP_STRIDE;
+// Every third faulted update is run again, the three codes taking turns: code k (of kCodes) reruns
+// the N taken (9i + 3k)-th.
+constexpr long long kRerunEvery = 3;
+long long CodeIndex(int code) {
+  return std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes);
 }
 
 class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
+  const bool update = std::get<0>(GetParam()) == 1;
   const int code = std::get<1>(GetParam());
 
-  // The clean run, with a rule that never fires, counts the operations.
-  std::vector<std::string> windows = {"Tsetupfrm"};
-  Outcome clean = RunAnswering(scenario, "any:1000000000:5", windows);
-  ASSERT_EQ(clean.run.status, 0) << clean.run.err;
-  ASSERT_TRUE(ShowedClosing(clean.run));
-  const long long operations = OperationsOf(clean.run);
-  ASSERT_GT(operations, 50);
-  const std::vector<std::string> cleanTold = Told(clean.run);
-  // A stride keeps the sweep short where each run is slow (sanitizers).
-  const long long stride = KOLVA_SWEEP_STRIDE;
+  Clean clean = RunClean(scenario);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_GT(clean.operations, 50);
+  const std::size_t maxWindows = clean.windows.size() + kMaxReports;
 
-  for (long long n = 1; n <= operations; n += stride) {
+  std::vector<std::string> windows = clean.windows;
+  long long taken = 0;
+  for (long long n = 1; n <= clean.operations; n += kStride, ++taken) {
     std::string fault = "any:" + std::to_string(n) + ":" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
-    Outcome o = RunAnswering(scenario, fault, windows);
-    const ScriptedRun& r = o.run;
-
-    // It ends by itself: no hang ended by the harness, no crash, no sanitizer report.
-    ASSERT_TRUE(o.settled) << "still asking after " << o.answers
-                           << " answers: " << ::testing::PrintToString(windows);
-    ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.err;
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-    EXPECT_GE(OperationsOf(r), n) << "the faulted operation was not reached";
-
-    // The medium is read, never written.
-    for (const auto& [rel, bytes] : o.before)
-      if (StepOf(rel) == kMedium) {
-        EXPECT_TRUE(o.after.count(rel) && o.after.at(rel) == bytes) << rel;
-      }
-    for (const auto& [rel, bytes] : o.after)
-      if (StepOf(rel) == kMedium) {
-        EXPECT_TRUE(o.before.count(rel)) << rel;
-      }
-
-    // The steps before the one that failed are complete, the steps after it untouched.
-    Snapshot judged = o.after;
-    bool noted = NotedFileError(judged, clean.after);
-    int failing = kSteps;
-    for (int s = kExtraction; s < kSteps; ++s)
-      if (!Optional(s) && !StepDiffers(judged, clean.after, static_cast<Step>(s)).empty()) {
-        failing = s;
-        break;
-      }
-    for (int s = failing + 1; s < kSteps; ++s)
-      EXPECT_EQ(StepDiffers(o.after, o.before, static_cast<Step>(s)), "")
-          << kStepNames[s] << " changed after " << kStepNames[failing] << " failed";
-
-    // Short of the clean run's result, the user is told; the closing information only comes
-    // over complete files.
-    bool complete = failing == kSteps && r.status == 0 && !noted;
-    if (!complete) {
-      std::vector<std::string> told = Told(r);
-      bool news = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
-        return std::find(cleanTold.begin(), cleanTold.end(), t) == cleanTold.end();
-      });
-      EXPECT_TRUE(news) << kStepNames[failing] << " incomplete, status " << r.status
-                        << ", nothing told";
-    }
-    if (ShowedClosing(r)) {
-      EXPECT_EQ(failing, kSteps) << "closing information over incomplete " << kStepNames[failing];
-    }
+    Outcome o = RunFaulted(scenario, {fault}, windows, maxWindows);
+    char noted = Judge(o, clean, n);
+    bool rerun =
+        update && taken % (kRerunEvery * std::ssize(kCodes)) == kRerunEvery * CodeIndex(code);
+    if (rerun && !::testing::Test::HasFailure()) JudgeRerun(o, clean, noted);
     if (::testing::Test::HasFailure()) break;  // one failing N shows the fault; the rest repeat it
   }
 }
@@ -264,6 +329,90 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
                          CaseName);
+
+// Faults that once ended an update with the closing information over bank files unlike a clean
+// run's, or flooded the user: each judged as in the sweep, and run again without faults.
+struct KnownFault {
+  const char* rule;
+  long long n;  // the rule's N: the run must reach that operation
+  const char* what;
+};
+// The bank index of the update's data takes 9 writes when step 1 closes it.
+const KnownFault kKnownFaults[] = {
+    {"write@*\\BANKDAT.IX1:7:101", 7, "a page write lost when step 1 closes the bank index"},
+    {"write@*\\BANKDAT.IX1:8:101", 8, "a page write lost when step 1 closes the bank index"},
+    {"write@*\\BANKDAT.IX1:9:101", 9, "the last write lost when step 1 closes the bank index"},
+    {"read@*\\BIC.TXT:1:30", 1, "the bank list's first entry unreadable once"},
+    {"read@*\\BIC.TXT:1+:30", 1, "the bank list unreadable from its first entry on"},
+    {"open@*\\MIT\\*:5:30", 5, "one failed open of a data file"},
+    {"any@*\\MIT\\BANKDAT.IX1:1+:5", 1, "the bank index read-only"},
+    {"any@*\\MIT\\BANKDAT.IX1:1+:32", 1, "the bank index locked by another program"},
+    {"any@*\\MIT\\BANKDAT.DAT:1+:5", 1, "the bank records read-only"},
+};
+
+void PrintTo(const KnownFault& f, std::ostream* os) {
+  *os << f.rule;
+}
+
+class KnownFaults : public ::testing::TestWithParam<KnownFault> {};
+
+TEST_P(KnownFaults, AreReportedAndHealedByARerun) {
+  const Scenario& scenario = kScenarios[1];
+  Clean clean = RunClean(scenario);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  std::vector<std::string> windows = clean.windows;
+  SCOPED_TRACE(std::string("--fault ") + GetParam().rule + ": " + GetParam().what);
+  Outcome o = RunFaulted(scenario, {GetParam().rule}, windows, windows.size() + kMaxReports);
+  char noted = Judge(o, clean, GetParam().n);
+  if (!::testing::Test::HasFailure()) JudgeRerun(o, clean, noted);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateFrom43, KnownFaults, ::testing::ValuesIn(kKnownFaults),
+                         [](const ::testing::TestParamInfo<KnownFault>& info) {
+                           return "Rule" + std::to_string(info.index);
+                         });
+
+// Lasting faults over the update: from the N-th matching operation on, every one fails, over the
+// whole run (every KOLVA_LASTING_STRIDE-th N) and on the bank files alone (every
+// KOLVA_BANK_LASTING_STRIDE-th N of theirs, the member files working on). Every run is also run
+// again without faults.
+constexpr long long kLastingStride = KOLVA_LASTING_STRIDE;
+constexpr long long kBankLastingStride = KOLVA_BANK_LASTING_STRIDE;
+
+class LastingFaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
+  const Scenario& scenario = kScenarios[1];
+  const bool banksOnly = std::get<0>(GetParam()) == 1;
+  const int code = std::get<1>(GetParam());
+
+  Clean clean = RunClean(scenario);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_GT(clean.bankOperations, 20);
+  const std::size_t maxWindows = clean.windows.size() + kMaxReports;
+  const long long last = banksOnly ? clean.bankOperations : clean.operations;
+  const long long stride = banksOnly ? kBankLastingStride : kLastingStride;
+
+  std::vector<std::string> windows = clean.windows;
+  for (long long n = 1; n <= last; n += stride) {
+    std::string fault = std::string(banksOnly ? kBankFiles : "any") + ":" + std::to_string(n) +
+                        "+:" + std::to_string(code);
+    SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
+    Outcome o = RunFaulted(scenario, {fault}, windows, maxWindows);
+    char noted = Judge(o, clean, n);
+    if (!::testing::Test::HasFailure()) JudgeRerun(o, clean, noted);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+std::string LastingCaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+  return std::string(std::get<0>(info.param) == 0 ? "Everything" : "BankFiles") + "_Code" +
+         std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateFrom43, LastingFaultSweep,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
+                         LastingCaseName);
 
 }  // namespace
 }  // namespace kolva::test

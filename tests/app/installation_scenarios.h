@@ -3,9 +3,12 @@
 // converts them. The fixtures are small so that a run takes a few hundred file operations.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "setup_harness.h"
+#include "support/answering_user.h"
 
 namespace kolva::test {
 
@@ -22,5 +25,24 @@ extern const Scenario kScenarios[2];
 
 // True when the run showed the closing information.
 bool ShowedClosing(const ScriptedRun& r);
+
+// Runs the installation in the box over the drive map as it lies, answering every window as the
+// answering user does; where the answers must be found anew, the drive map is laid back as it was
+// before the run and the run repeated. Without a fault a run asks a few questions: more than
+// `maxWindows` answers leave it unsettled.
+AnsweredRun RunInBox(Sandbox& box, std::vector<std::string>& windows,
+                     const std::vector<std::string>& args = {}, std::size_t maxWindows = 40);
+
+// The product's data: every file under \WKOLVAD\MIT on drive C, by name.
+using DataFiles = std::map<std::string, std::string>;
+DataFiles DataOf(const std::string& drives);
+
+// The first data file that is not as in `want` ("NAME missing", "NAME differs", "NAME left
+// over"), "" when all are.
+std::string DataDifference(const DataFiles& now, const DataFiles& want);
+
+// What a run over the files a faulted or killed run left reached, "" when it reached the
+// uninterrupted run's result: status 0, the closing information, and `clean`'s data byte for byte.
+std::string RerunShortfall(const AnsweredRun& rerun, const DataFiles& now, const DataFiles& clean);
 
 }  // namespace kolva::test
