@@ -267,14 +267,15 @@ void RunConversion(const ConversionHooks& hooks) {
           std::string(kDamagedMessagePrefix) + members.damage + std::string(kDamagedMessageSuffix);
     complete = members.state == MemberFiles::kSound || g_noMembers;
   }
-  // Files that cannot be vouched for are not converted at all.
-  if (complete) {
-    if (plan.step[1]) complete = ConversionStep1() && complete;
-    if (plan.step[2]) complete = ConversionStep2() && complete;
-    if (plan.step[3]) complete = ConversionStep3() && complete;
-    if (plan.step[4]) ConversionStep4();
-    if (plan.step[5]) complete = ConversionStep5() && complete;
-  }
+  // Files that cannot be vouched for are not converted at all. A step left incomplete ends the
+  // conversion: the steps after it would meet a lasting fault again and report it once more, and
+  // the next run converts from the first step anyway, since every step gives the same files when
+  // run again over its own result.
+  if (complete && plan.step[1]) complete = ConversionStep1();
+  if (complete && plan.step[2]) complete = ConversionStep2();
+  if (complete && plan.step[3]) complete = ConversionStep3();
+  if (complete && plan.step[4]) ConversionStep4();
+  if (complete && plan.step[5]) complete = ConversionStep5();
 
   // Only converted data is marked current; otherwise the next run converts again.
   if (complete) SetCurrentDataVersion();

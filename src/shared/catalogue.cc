@@ -33,6 +33,10 @@ File catalogueFile;
 // Set while the catalogue's own error box is up: texts missing for that box (its button labels)
 // are not reported again, which would open box after box.
 bool reportingMissingText = false;
+// Set by a lookup whose read of the file failed, and once such a failure has been reported: a
+// catalogue on a disk that stays broken is reported once, not with every text the run looks up.
+bool lookupReadFailed = false;
+bool readFailureReported = false;
 
 void ClearIndex() {
   TextIndex.fill({});
@@ -58,6 +62,7 @@ void LoadCatalogue(std::string_view folder) {
   name.resize(std::min<std::size_t>(name.size(), 29));
 
   ClearIndex();
+  readFailureReported = false;
   if (catalogueFile.isOpen()) {
     FileClose(catalogueFile);
     ClearIoResult();
@@ -119,11 +124,13 @@ void UnloadCatalogue() {
   ClearIoResult();
   ClearIndex();
   CatalogueOk = false;
+  readFailureReported = false;
 }
 
 bool FindText(char letter, std::uint16_t number, ShortText<164>& text) {
   ClearIoResult();
   text = "";
+  lookupReadFailed = false;
   int category = CategoryOf(letter);
   if (category == 0) return false;
   const CategoryEntry& entry = CategoryTable[category - 1];
@@ -134,7 +141,10 @@ bool FindText(char letter, std::uint16_t number, ShortText<164>& text) {
     std::uint8_t buf[kCatalogueRecordSize];
     FileSeek(catalogueFile, TextIndex[i].position);
     FileRead(catalogueFile, buf);
-    if (IoResult() != 0) return false;
+    if (IoResult() != 0) {
+      lookupReadFailed = true;
+      return false;
+    }
     CatalogueRecord rec;
     DecodeCatalogueRecord(buf, rec);
     // The file may have changed since it was indexed.
@@ -161,6 +171,10 @@ ShortText<164> GetText(char letter, std::uint16_t number, std::string_view inser
   if (!FindText(letter, number, text)) {
     // A missing help line is simply an empty line.
     if (letter == 'H') return {};
+    if (lookupReadFailed) {
+      if (readFailureReported) return {};
+      readFailureReported = true;
+    }
     ReportMissing(letter, number);
     return {};
   }

@@ -308,5 +308,25 @@ TEST_F(ConversionFaults, MemberFileUnreadableBeforeTheFirstPass) {
   }
 }
 
+// A member file that stays unopenable after the check (a disk that stays broken): the first pass
+// reports it and the conversion ends there, instead of every later pass reporting it again.
+TEST_F(ConversionFaults, LastingMemberFileFaultIsReportedByOnePassOnly) {
+  const std::vector<TestMember> members = Members(5);
+  const auto clean = Clean("4.3", members);
+  // The check before the passes opens each of the two files once.
+  for (const char* rule : {"open@*\\MITDAT.DAT:2+:32", "open@*\\MITDAT.IX2:2+:5"}) {
+    SCOPED_TRACE(rule);
+    messages.clear();
+    Reports().clear();
+    PutInstallation("4.3", members, List());
+    std::string error;
+    ASSERT_TRUE(AddFault(rule, &error)) << error;
+    Convert();
+    ClearFaults();
+    EXPECT_EQ(Reports().size(), 1u);
+    ExpectIncompleteThenHealed("4.3", clean);
+  }
+}
+
 }  // namespace
 }  // namespace kolva::test

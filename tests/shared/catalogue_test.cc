@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/catalogue_file.h"
@@ -279,6 +280,24 @@ TEST_F(CatalogueTest, MissingTextIsReportedWhileReportingIsOn) {
   EXPECT_EQ(ShownBoxes()[0].message, "TEXTDAT not ok.:T  55");
   EXPECT_EQ(ShownBoxes()[0].helpTopic, 0);
   EXPECT_EQ(ShownBoxes()[1].message, "TEXTDAT not ok.:E9603");
+}
+
+// A catalogue whose reads keep failing (a disk that stays broken) is reported with the first text
+// it cannot give, not with every later one; a text that is simply missing is still reported.
+TEST_F(CatalogueTest, LastingReadFaultIsReportedOnce) {
+  LoadSource(test::kMinimalSource);
+  ReportMissingTexts = true;
+  std::string error;
+  ASSERT_TRUE(AddFault("read@*\\TEXT.TXT:1+:30", &error)) << error;
+  EXPECT_TRUE(LabelText(1).empty());
+  EXPECT_TRUE(ErrorText(1).empty());
+  EXPECT_TRUE(InfoText(1).empty());
+  EXPECT_TRUE(LabelText(9603).empty());  // not in the catalogue at all
+  ClearFaults();
+  EXPECT_EQ(InfoText(1).str(), "i");
+  ASSERT_EQ(ShownBoxes().size(), 2u);
+  EXPECT_EQ(ShownBoxes()[0].message, "TEXTDAT not ok.:T   1");
+  EXPECT_EQ(ShownBoxes()[1].message, "TEXTDAT not ok.:T9603");
 }
 
 TEST_F(CatalogueTest, MissingHelpLineIsEmptyAndNeverReported) {
