@@ -128,16 +128,20 @@ bool Locate(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, KeyText 
   return true;
 }
 
-// State of one insertion, shared by the levels of its descent.
+// State of one insertion, shared by the levels of its descent. The key is filled before the
+// descent and the item at its leaf end; only their used bytes are ever read.
 struct Insertion {
+  Insertion(KeyedEngine& engine, IndexFileHandle& handle, std::int32_t location,
+            std::int32_t record)
+      : e(engine), h(handle), loc(location), recordNo(record) {}
   KeyedEngine& e;
   IndexFileHandle& h;
   std::int32_t loc;
   std::int32_t recordNo;
   std::uint8_t key[kKeyBytes];
   bool passedUp = false;
-  std::uint8_t item[kItemBytes] = {};  // the passed-up item at the instance's stride
-  bool full[kPathEntries + 1] = {};    // full[level] for levels 1..height on the descent
+  std::uint8_t item[kItemBytes];     // the passed-up item at the instance's stride
+  bool full[kPathEntries + 1] = {};  // full[level] for levels 1..height on the descent
 };
 
 // At the leaf end of the descent (height levels above): refuses an insertion whose splits would
@@ -224,7 +228,7 @@ bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
   if (p == 0) {
     if (!RoomForInsert(in, level - 1)) return false;
     in.passedUp = true;
-    std::memset(in.item, 0, sizeof in.item);
+    std::memset(in.item, 0, static_cast<std::size_t>(e.config.itemStride()));
     PutI32Le(in.item + kItemRecord, in.recordNo);
     std::memcpy(in.item + kItemKey, in.key, static_cast<std::size_t>(1 + in.key[0]));
     return true;
@@ -355,8 +359,7 @@ void InsertKey(KeyedEngine& e, IndexFileHandle& h, std::int32_t recordNo, KeyTex
     CheckEngineResult(e, loc);
     return;
   }
-  Insertion in{e, h, loc, recordNo, {}};
-  std::memset(in.key, 0, sizeof in.key);
+  Insertion in(e, h, loc, recordNo);
   CopySearchKey(key, in.key);
   if (DescendForInsert(in, h.rootPage, 1) && in.passedUp) {
     std::int32_t oldRoot = h.rootPage;
