@@ -202,7 +202,8 @@ void InitPageCache(KeyedEngine& e, std::int32_t loc) {
     for (int s = 0; s < kCacheSlots; ++s) e.cache.slots[s].image = &e.cache.images[s * imageSize];
   }
   for (std::int16_t& page : e.cache.pages) page = 0;
-  e.cache.order.reset(new (std::nothrow) std::uint16_t[kCacheSlots]);
+  // Whole vector lanes, the ones past the slots 0, so that TouchSlot compares them all at once.
+  e.cache.order.reset(new (std::nothrow) std::uint16_t[kSlotLanes]());
   if (!e.cache.order) {
     e.EngineResult = kEngineNoMemory;
     CheckEngineResult(e, loc);
@@ -386,10 +387,20 @@ void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
 void TouchSlot(KeyedEngine& e, int s) {
   std::uint16_t* order = e.cache.order.get();
   if (order[kCacheSlots - 1] == s) return;
+#if defined(__SSE2__)
+  // Where s stands: all places compared at once (the lanes past the slots hold 0, no slot).
+  const __m128i want = _mm_set1_epi16(static_cast<short>(s));
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 8));
+  const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1u << kCacheSlots) - 1);
+  int i = mask != 0 ? __builtin_ctz(mask) : kCacheSlots - 1;
+  if (i > kCacheSlots - 1) i = kCacheSlots - 1;
+#else
   int i = 0;
   while (i < kCacheSlots - 1 && order[i] != s) ++i;
-  std::memmove(order + i, order + i + 1,
-               static_cast<std::size_t>(kCacheSlots - 1 - i) * sizeof *order);
+#endif
+  for (; i < kCacheSlots - 1; ++i) order[i] = order[i + 1];
   order[kCacheSlots - 1] = static_cast<std::uint16_t>(s);
 }
 
@@ -400,6 +411,9 @@ std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std:
     return nullptr;
   }
   CacheSlot* slots = e.cache.slots.get();
+  // The most recently used slot first: touching it again would change nothing.
+  CacheSlot& last = slots[e.cache.order[kCacheSlots - 1] - 1];
+  if (last.file == &h && last.page == p) return last.image;
   if (int hit = FindSlot(e.cache, h, p); hit >= 0) {
     TouchSlot(e, hit + 1);
     return slots[hit].image;

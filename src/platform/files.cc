@@ -248,6 +248,15 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
 // Reads up to bytes of records at the handle's position: through the mapping when it holds them.
 std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
   if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
+  // The common case first: a mapping in place that holds the bytes (what MappedUpTo would find).
+  if (f.recLen > 1 && f.canRead && static_cast<std::size_t>(f.fd) < g_mappings.size()) {
+    const Mapping& m = g_mappings[f.fd];
+    const std::int64_t end = f.pos + bytes;
+    if (m.base && !m.stale && end <= m.inFile && end <= m.capacity) {
+      std::memcpy(p, m.base + f.pos, static_cast<std::size_t>(bytes));
+      return bytes;
+    }
+  }
   if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
     std::memcpy(p, base + f.pos, static_cast<std::size_t>(bytes));
     return bytes;
