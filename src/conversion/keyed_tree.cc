@@ -2,6 +2,7 @@
 #include "conversion/keyed_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -40,6 +41,12 @@ void Damaged(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
   CheckEngineResult(e, loc);
 }
 
+// The eight bytes of w in the order that makes an unsigned comparison a byte-wise one.
+inline std::uint64_t ToBigEndian(std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
+  return w;
+}
+
 // Keys in stored form: byte order over the shorter length, then the shorter first; identical keys
 // by record number (as a 64-bit difference) where duplicates are allowed.
 inline std::int64_t Compare(const std::uint8_t* a, const std::uint8_t* b, std::int32_t recordA,
@@ -47,8 +54,22 @@ inline std::int64_t Compare(const std::uint8_t* a, const std::uint8_t* b, std::i
   int la = a[0];
   int lb = b[0];
   int n = la < lb ? la : lb;
-  for (int i = 1; i <= n; ++i)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  const std::uint8_t* pa = a + 1;
+  const std::uint8_t* pb = b + 1;
+  // Eight bytes at a time: read most significant byte first, the first differing byte decides.
+  for (; n >= 8; n -= 8, pa += 8, pb += 8) {
+    std::uint64_t wa;
+    std::uint64_t wb;
+    std::memcpy(&wa, pa, 8);
+    std::memcpy(&wb, pb, 8);
+    if (wa != wb) {
+      wa = ToBigEndian(wa);
+      wb = ToBigEndian(wb);
+      return wa < wb ? -1 : 1;
+    }
+  }
+  for (; n > 0; --n, ++pa, ++pb)
+    if (*pa != *pb) return *pa < *pb ? -1 : 1;
   if (la != lb) return la < lb ? -1 : 1;
   return duplicates ? static_cast<std::int64_t>(recordA) - recordB : 0;
 }
