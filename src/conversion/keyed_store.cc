@@ -1,7 +1,6 @@
 // Keyed record engine, storage layer: files, records, free chain and the page cache.
 #include "conversion/keyed_store.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -176,10 +175,9 @@ bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
   int n = image[kPageCount];
   if (n < 1 || n > kItemsPerPage) return false;
   int stride = e.config.itemStride();
-  const std::uint8_t* length = image + ItemOffset(1, stride) + kItemKey;
-  int longest = 0;
-  for (int i = 0; i < n; ++i, length += stride) longest = std::max<int>(longest, *length);
-  return longest <= keyLength;
+  for (int i = 1; i <= n; ++i)
+    if (image[ItemOffset(i, stride) + kItemKey] > keyLength) return false;
+  return true;
 }
 
 }  // namespace
