@@ -47,6 +47,14 @@ inline std::uint64_t ToBigEndian(std::uint64_t w) {
   return w;
 }
 
+// The first eight character bytes of a stored key of at least eight, as one number that orders
+// like the bytes.
+inline std::uint64_t FirstEightBytes(const std::uint8_t* key) {
+  std::uint64_t w;
+  std::memcpy(&w, key + 1, 8);
+  return ToBigEndian(w);
+}
+
 // Keys in stored form: byte order over the shorter length, then the shorter first; identical keys
 // by record number (as a 64-bit difference) where duplicates are allowed.
 inline std::int64_t Compare(const std::uint8_t* a, const std::uint8_t* b, std::int32_t recordA,
@@ -87,9 +95,18 @@ SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t 
   int l = 1;
   int r = page.count();
   int m = 0;
+  // Keys of eight bytes or more are first told apart by their first eight bytes as one number;
+  // only where those agree (or a key is shorter) does the full comparison run.
+  const bool byWord = key[0] >= 8;
+  const std::uint64_t head = byWord ? FirstEightBytes(key) : 0;
   do {
     m = (l + r) / 2;
-    std::int64_t c = Compare(key, page.key(m), ownRecord, page.record(m), duplicates);
+    const std::uint8_t* other = page.key(m);
+    std::int64_t c = 0;
+    if (byWord && other[0] >= 8 && FirstEightBytes(other) != head)
+      c = head < FirstEightBytes(other) ? -1 : 1;
+    else
+      c = Compare(key, other, ownRecord, page.record(m), duplicates);
     if (c <= 0) r = m - 1;
     if (c >= 0) l = m + 1;
   } while (r >= l);
