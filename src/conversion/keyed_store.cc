@@ -175,8 +175,9 @@ bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
   int n = image[kPageCount];
   if (n < 1 || n > kItemsPerPage) return false;
   int stride = e.config.itemStride();
-  for (int i = 1; i <= n; ++i)
-    if (image[ItemOffset(i, stride) + kItemKey] > keyLength) return false;
+  const std::uint8_t* length = image + ItemOffset(1, stride) + kItemKey;
+  for (const std::uint8_t* end = length + n * stride; length != end; length += stride)
+    if (*length > keyLength) return false;
   return true;
 }
 

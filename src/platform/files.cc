@@ -245,6 +245,17 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
   return got;
 }
 
+// ReadRecordBytes past its common case.
+[[gnu::noinline]] std::int64_t ReadRecordBytesSlow(File& f, char* p, std::int64_t bytes, int* err) {
+  if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
+    std::memcpy(p, base + f.pos, static_cast<std::size_t>(bytes));
+    return bytes;
+  }
+  std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
+  NoteTransferred(f, f.pos, got, false);
+  return got;
+}
+
 // Reads up to bytes of records at the handle's position: through the mapping when it holds them.
 std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
   if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
@@ -257,13 +268,7 @@ std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
       return bytes;
     }
   }
-  if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
-    std::memcpy(p, base + f.pos, static_cast<std::size_t>(bytes));
-    return bytes;
-  }
-  std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
-  NoteTransferred(f, f.pos, got, false);
-  return got;
+  return ReadRecordBytesSlow(f, p, bytes, err);
 }
 
 std::int64_t WriteAt(int fd, const char* p, std::int64_t bytes, std::int64_t pos, int* err) {
