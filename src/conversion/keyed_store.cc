@@ -405,16 +405,14 @@ void TouchSlot(KeyedEngine& e, int s) {
   order[kCacheSlots - 1] = static_cast<std::uint16_t>(s);
 }
 
-std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc) {
+std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,
+                              std::int32_t loc) {
   if (!PageUsable(e, h, loc)) return nullptr;
   if (p < 1 || p >= h.recordCount || p > kLargestPageNumber) {
     Fail(e, kEngineFileDamaged, loc);
     return nullptr;
   }
   CacheSlot* slots = e.cache.slots.get();
-  // The most recently used slot first: touching it again would change nothing.
-  CacheSlot& last = slots[e.cache.order[kCacheSlots - 1] - 1];
-  if (last.file == &h && last.page == p) return last.image;
   if (int hit = FindSlot(e.cache, h, p); hit >= 0) {
     TouchSlot(e, hit + 1);
     return slots[hit].image;

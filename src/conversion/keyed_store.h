@@ -217,7 +217,20 @@ void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc);
 // instance. Both return nullptr (with EngineResult 1002, 1006 or 1007 reported at loc and LastOpOk
 // false) for a page outside 1..min(record count - 1, 32767), a page read whose item count lies
 // outside 1 to 14 or whose key is longer than K, an index with K above the largest key length.
-std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc);
+// FetchPage answers the page the cache handed out last (stepping through one page) without a
+// call; FetchCachedPage does the whole work, with the same contract.
+std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc);
+inline std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,
+                               std::int32_t loc) {
+  if (e.cache.slots && e.cache.order) {
+    const CacheSlot& last = e.cache.slots[e.cache.order[kCacheSlots - 1] - 1];
+    if (last.file == &h && last.page == p && e.cache.images &&
+        h.keyLength <= e.config.largestKeyLength && p >= 1 && p < h.recordCount)
+      return last.image;
+  }
+  return FetchCachedPage(e, h, p, loc);
+}
+
 std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, std::int32_t loc);
 void MarkPageChanged(KeyedEngine& e, const std::uint8_t* image);
 void TouchSlot(KeyedEngine& e, int s);
