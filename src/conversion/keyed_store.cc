@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "conversion/engine_report.h"
 #include "platform/io_result.h"
 #include "platform/little_endian.h"
@@ -99,7 +103,7 @@ bool CacheReady(const KeyedEngine& e) {
 }
 
 // Checks that a page of h can pass through the cache; reports and returns false otherwise.
-bool PageUsable(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
+bool PageUsableSlow(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
   if (!CacheReady(e)) {
     Fail(e, kEngineNoMemory, loc);
     return false;
@@ -109,6 +113,44 @@ bool PageUsable(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
     return false;
   }
   return true;
+}
+
+inline bool PageUsable(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
+  if (CacheReady(e) && h.keyLength <= e.config.largestKeyLength) [[likely]]
+    return true;
+  return PageUsableSlow(e, h, loc);
+}
+
+// Bit s set for each slot s (0-based) last bound to page p (1 to 32767).
+inline unsigned SlotsWithPage(const PageCache& c, std::int32_t p) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi16(static_cast<short>(p));
+  const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(c.pages));
+  const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(c.pages + 8));
+  const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+#else
+  unsigned mask = 0;
+  for (int s = 0; s < kSlotLanes; ++s) mask |= static_cast<unsigned>(c.pages[s] == p) << s;
+  return mask;
+#endif
+}
+
+// The slot (0-based) holding page p of h, or -1.
+inline int FindSlot(const PageCache& c, const IndexFileHandle& h, std::int32_t p) {
+  for (unsigned mask = SlotsWithPage(c, p); mask != 0; mask &= mask - 1) {
+    int s = __builtin_ctz(mask);
+    if (c.slots[s].file == &h) return s;
+  }
+  return -1;
+}
+
+// Binds slot s (1-based) to page p of h.
+inline void BindSlot(KeyedEngine& e, CacheSlot& slot, int s, IndexFileHandle& h, std::int32_t p) {
+  slot.file = &h;
+  slot.page = static_cast<std::int16_t>(p);
+  slot.changed = false;
+  e.cache.pages[s - 1] = static_cast<std::int16_t>(p);
 }
 
 // Frees slot s for another page: a changed page is packed and written to its own file first.
@@ -133,8 +175,9 @@ bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
   int n = image[kPageCount];
   if (n < 1 || n > kItemsPerPage) return false;
   int stride = e.config.itemStride();
-  for (int i = 1; i <= n; ++i)
-    if (image[ItemOffset(i, stride) + kItemKey] > keyLength) return false;
+  const std::uint8_t* length = image + ItemOffset(1, stride) + kItemKey;
+  for (const std::uint8_t* end = length + n * stride; length != end; length += stride)
+    if (*length > keyLength) return false;
   return true;
 }
 
@@ -159,7 +202,9 @@ void InitPageCache(KeyedEngine& e, std::int32_t loc) {
   } else {
     for (int s = 0; s < kCacheSlots; ++s) e.cache.slots[s].image = &e.cache.images[s * imageSize];
   }
-  e.cache.order.reset(new (std::nothrow) std::uint16_t[kCacheSlots]);
+  for (std::int16_t& page : e.cache.pages) page = 0;
+  // Whole vector lanes, the ones past the slots 0, so that TouchSlot compares them all at once.
+  e.cache.order.reset(new (std::nothrow) std::uint16_t[kSlotLanes]());
   if (!e.cache.order) {
     e.EngineResult = kEngineNoMemory;
     CheckEngineResult(e, loc);
@@ -342,27 +387,35 @@ void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
 
 void TouchSlot(KeyedEngine& e, int s) {
   std::uint16_t* order = e.cache.order.get();
+  if (order[kCacheSlots - 1] == s) return;
+#if defined(__SSE2__)
+  // Where s stands: all places compared at once (the lanes past the slots hold 0, no slot).
+  const __m128i want = _mm_set1_epi16(static_cast<short>(s));
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 8));
+  const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1u << kCacheSlots) - 1);
+  int i = mask != 0 ? __builtin_ctz(mask) : kCacheSlots - 1;
+  if (i > kCacheSlots - 1) i = kCacheSlots - 1;
+#else
   int i = 0;
   while (i < kCacheSlots - 1 && order[i] != s) ++i;
+#endif
   for (; i < kCacheSlots - 1; ++i) order[i] = order[i + 1];
   order[kCacheSlots - 1] = static_cast<std::uint16_t>(s);
 }
 
-std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc) {
+std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,
+                              std::int32_t loc) {
   if (!PageUsable(e, h, loc)) return nullptr;
   if (p < 1 || p >= h.recordCount || p > kLargestPageNumber) {
     Fail(e, kEngineFileDamaged, loc);
     return nullptr;
   }
   CacheSlot* slots = e.cache.slots.get();
-  // The most recently used slot first: touching it again would change nothing.
-  CacheSlot& last = slots[e.cache.order[kCacheSlots - 1] - 1];
-  if (last.file == &h && last.page == p) return last.image;
-  for (int s = 0; s < kCacheSlots; ++s) {
-    if (slots[s].file == &h && slots[s].page == p) {
-      TouchSlot(e, s + 1);
-      return slots[s].image;
-    }
+  if (int hit = FindSlot(e.cache, h, p); hit >= 0) {
+    TouchSlot(e, hit + 1);
+    return slots[hit].image;
   }
   int s = e.cache.order[0];
   CacheSlot& slot = slots[s - 1];
@@ -380,9 +433,7 @@ std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std:
     Fail(e, kEngineFileDamaged, loc);
     return nullptr;
   }
-  slot.file = &h;
-  slot.page = static_cast<std::int16_t>(p);
-  slot.changed = false;
+  BindSlot(e, slot, s, h, p);
   TouchSlot(e, s);
   return slot.image;
 }
@@ -407,15 +458,23 @@ std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, 
     Fail(e, kEngineFileDamaged, loc);
     return nullptr;
   }
-  slot.file = &h;
-  slot.page = static_cast<std::int16_t>(p);
-  slot.changed = false;
+  BindSlot(e, slot, s, h, p);
   TouchSlot(e, s);
   return slot.image;
 }
 
 void MarkPageChanged(KeyedEngine& e, const std::uint8_t* image) {
   if (!e.cache.slots) return;
+  if (e.cache.images) {  // the slot whose image it is, found by its place in the block
+    auto at = reinterpret_cast<std::uintptr_t>(image);
+    auto first = reinterpret_cast<std::uintptr_t>(e.cache.images.get());
+    auto size = static_cast<std::uintptr_t>(e.config.pageImageSize());
+    if (at >= first && at < first + kCacheSlots * size && (at - first) % size == 0) {
+      CacheSlot& slot = e.cache.slots[(at - first) / size];
+      if (slot.image == image) slot.changed = true;
+      return;
+    }
+  }
   for (int s = 0; s < kCacheSlots; ++s) {
     if (e.cache.slots[s].image == image) {
       e.cache.slots[s].changed = true;

@@ -157,10 +157,16 @@ struct CacheSlot {
   bool changed = false;
 };
 
+inline constexpr int kSlotLanes = 16;  // kCacheSlots rounded up to whole vector lanes
+
 struct PageCache {
   std::unique_ptr<std::uint8_t[]> images;  // 12 page images, one block
   std::unique_ptr<CacheSlot[]> slots;      // slots 1..12 at [0..11]
-  std::unique_ptr<std::uint16_t[]> order;  // 12 slot numbers, least recently used first
+  std::unique_ptr<std::uint16_t[]> order;  // 12 slot numbers, least recently used first (then
+                                           // 0 up to kSlotLanes entries)
+  // The page each slot was last bound to, 0 for none and in the lanes past the slots: the lookup
+  // compares all of them at once and then checks the file of the slots whose page matches.
+  alignas(32) std::int16_t pages[kSlotLanes] = {};
 };
 
 // One instance of the engine: its constants and its own state.
@@ -211,7 +217,20 @@ void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc);
 // instance. Both return nullptr (with EngineResult 1002, 1006 or 1007 reported at loc and LastOpOk
 // false) for a page outside 1..min(record count - 1, 32767), a page read whose item count lies
 // outside 1 to 14 or whose key is longer than K, an index with K above the largest key length.
-std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc);
+// FetchPage answers the page the cache handed out last (stepping through one page) without a
+// call; FetchCachedPage does the whole work, with the same contract.
+std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc);
+inline std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,
+                               std::int32_t loc) {
+  if (e.cache.slots && e.cache.order) {
+    const CacheSlot& last = e.cache.slots[e.cache.order[kCacheSlots - 1] - 1];
+    if (last.file == &h && last.page == p && e.cache.images &&
+        h.keyLength <= e.config.largestKeyLength && p >= 1 && p < h.recordCount)
+      return last.image;
+  }
+  return FetchCachedPage(e, h, p, loc);
+}
+
 std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, std::int32_t loc);
 void MarkPageChanged(KeyedEngine& e, const std::uint8_t* image);
 void TouchSlot(KeyedEngine& e, int s);

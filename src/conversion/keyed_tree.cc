@@ -2,6 +2,7 @@
 #include "conversion/keyed_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -40,6 +41,20 @@ void Damaged(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
   CheckEngineResult(e, loc);
 }
 
+// The eight bytes of w in the order that makes an unsigned comparison a byte-wise one.
+inline std::uint64_t ToBigEndian(std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
+  return w;
+}
+
+// The first eight character bytes of a stored key of at least eight, as one number that orders
+// like the bytes.
+inline std::uint64_t FirstEightBytes(const std::uint8_t* key) {
+  std::uint64_t w;
+  std::memcpy(&w, key + 1, 8);
+  return ToBigEndian(w);
+}
+
 // Keys in stored form: byte order over the shorter length, then the shorter first; identical keys
 // by record number (as a 64-bit difference) where duplicates are allowed.
 inline std::int64_t Compare(const std::uint8_t* a, const std::uint8_t* b, std::int32_t recordA,
@@ -47,8 +62,22 @@ inline std::int64_t Compare(const std::uint8_t* a, const std::uint8_t* b, std::i
   int la = a[0];
   int lb = b[0];
   int n = la < lb ? la : lb;
-  for (int i = 1; i <= n; ++i)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  const std::uint8_t* pa = a + 1;
+  const std::uint8_t* pb = b + 1;
+  // Eight bytes at a time: read most significant byte first, the first differing byte decides.
+  for (; n >= 8; n -= 8, pa += 8, pb += 8) {
+    std::uint64_t wa;
+    std::uint64_t wb;
+    std::memcpy(&wa, pa, 8);
+    std::memcpy(&wb, pb, 8);
+    if (wa != wb) {
+      wa = ToBigEndian(wa);
+      wb = ToBigEndian(wb);
+      return wa < wb ? -1 : 1;
+    }
+  }
+  for (; n > 0; --n, ++pa, ++pb)
+    if (*pa != *pb) return *pa < *pb ? -1 : 1;
   if (la != lb) return la < lb ? -1 : 1;
   return duplicates ? static_cast<std::int64_t>(recordA) - recordB : 0;
 }
@@ -66,9 +95,18 @@ SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t 
   int l = 1;
   int r = page.count();
   int m = 0;
+  // Keys of eight bytes or more are first told apart by their first eight bytes as one number;
+  // only where those agree (or a key is shorter) does the full comparison run.
+  const bool byWord = key[0] >= 8;
+  const std::uint64_t head = byWord ? FirstEightBytes(key) : 0;
   do {
     m = (l + r) / 2;
-    std::int64_t c = Compare(key, page.key(m), ownRecord, page.record(m), duplicates);
+    const std::uint8_t* other = page.key(m);
+    std::int64_t c = 0;
+    if (byWord && other[0] >= 8 && FirstEightBytes(other) != head)
+      c = head < FirstEightBytes(other) ? -1 : 1;
+    else
+      c = Compare(key, other, ownRecord, page.record(m), duplicates);
     if (c <= 0) r = m - 1;
     if (c >= 0) l = m + 1;
   } while (r >= l);
@@ -128,16 +166,20 @@ bool Locate(KeyedEngine& e, IndexFileHandle& h, std::int32_t& recordNo, KeyText 
   return true;
 }
 
-// State of one insertion, shared by the levels of its descent.
+// State of one insertion, shared by the levels of its descent. The key is filled before the
+// descent and the item at its leaf end; only their used bytes are ever read.
 struct Insertion {
+  Insertion(KeyedEngine& engine, IndexFileHandle& handle, std::int32_t location,
+            std::int32_t record)
+      : e(engine), h(handle), loc(location), recordNo(record) {}
   KeyedEngine& e;
   IndexFileHandle& h;
   std::int32_t loc;
   std::int32_t recordNo;
   std::uint8_t key[kKeyBytes];
   bool passedUp = false;
-  std::uint8_t item[kItemBytes] = {};  // the passed-up item at the instance's stride
-  bool full[kPathEntries + 1] = {};    // full[level] for levels 1..height on the descent
+  std::uint8_t item[kItemBytes];     // the passed-up item at the instance's stride
+  bool full[kPathEntries + 1] = {};  // full[level] for levels 1..height on the descent
 };
 
 // At the leaf end of the descent (height levels above): refuses an insertion whose splits would
@@ -224,7 +266,7 @@ bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
   if (p == 0) {
     if (!RoomForInsert(in, level - 1)) return false;
     in.passedUp = true;
-    std::memset(in.item, 0, sizeof in.item);
+    std::memset(in.item, 0, static_cast<std::size_t>(e.config.itemStride()));
     PutI32Le(in.item + kItemRecord, in.recordNo);
     std::memcpy(in.item + kItemKey, in.key, static_cast<std::size_t>(1 + in.key[0]));
     return true;
@@ -355,8 +397,7 @@ void InsertKey(KeyedEngine& e, IndexFileHandle& h, std::int32_t recordNo, KeyTex
     CheckEngineResult(e, loc);
     return;
   }
-  Insertion in{e, h, loc, recordNo, {}};
-  std::memset(in.key, 0, sizeof in.key);
+  Insertion in(e, h, loc, recordNo);
   CopySearchKey(key, in.key);
   if (DescendForInsert(in, h.rootPage, 1) && in.passedUp) {
     std::int32_t oldRoot = h.rootPage;

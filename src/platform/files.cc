@@ -298,9 +298,8 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
   return got;
 }
 
-// Reads up to bytes of records at the handle's position: through the mapping when it holds them.
-std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
-  if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
+// ReadRecordBytes past its common case.
+[[gnu::noinline]] std::int64_t ReadRecordBytesSlow(File& f, char* p, std::int64_t bytes, int* err) {
   if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
     if (GuardedCopy(p, base + f.pos, static_cast<std::size_t>(bytes))) return bytes;
     FileCutByOther(f);
@@ -308,6 +307,21 @@ std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
   std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
   NoteTransferred(f, f.pos, got, false);
   return got;
+}
+
+// Reads up to bytes of records at the handle's position: through the mapping when it holds them.
+std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
+  if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
+  // The common case first: a mapping in place that holds the bytes (what MappedUpTo would find).
+  if (f.recLen > 1 && f.canRead && static_cast<std::size_t>(f.fd) < g_mappings.size()) {
+    const Mapping& m = g_mappings[f.fd];
+    const std::int64_t end = f.pos + bytes;
+    if (m.base && !m.stale && end <= m.inFile && end <= m.capacity) {
+      std::memcpy(p, m.base + f.pos, static_cast<std::size_t>(bytes));
+      return bytes;
+    }
+  }
+  return ReadRecordBytesSlow(f, p, bytes, err);
 }
 
 std::int64_t WriteAt(int fd, const char* p, std::int64_t bytes, std::int64_t pos, int* err) {
