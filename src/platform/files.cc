@@ -316,10 +316,10 @@ std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
   if (f.recLen > 1 && f.canRead && static_cast<std::size_t>(f.fd) < g_mappings.size()) {
     const Mapping& m = g_mappings[f.fd];
     const std::int64_t end = f.pos + bytes;
-    if (m.base && !m.stale && end <= m.inFile && end <= m.capacity) {
-      std::memcpy(p, m.base + f.pos, static_cast<std::size_t>(bytes));
+    // Guarded as every copy out of a mapping: a program outside the system may have cut the file.
+    if (m.base && !m.stale && end <= m.inFile && end <= m.capacity &&
+        GuardedCopy(p, m.base + f.pos, static_cast<std::size_t>(bytes)))
       return bytes;
-    }
   }
   return ReadRecordBytesSlow(f, p, bytes, err);
 }
