@@ -9,6 +9,7 @@
 #include <map>
 
 #include "setup_harness.h"
+#include "support/master_layout.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -34,7 +35,7 @@ std::string Restored(const std::string& set, char drive) {
 std::string Master(const std::string& mark) {
   std::string rec(3024, '\0');
   rec.replace(0, mark.size(), mark);
-  rec[1123] = 4;
+  rec[kMasterVersionAt] = 4;
   rec.replace(1124, 4, "4.71");
   return rec;
 }

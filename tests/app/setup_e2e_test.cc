@@ -13,6 +13,7 @@
 #include "support/documents.h"
 #include "support/held_lock.h"
 #include "support/host_files.h"
+#include "support/master_layout.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -32,7 +33,7 @@ const std::string kSeedRestoredAndClosing =
 // A master record of 3024 bytes with the data version at 1123.
 std::string MasterRecordWithVersion(const std::string& version) {
   std::string rec(3024, '\0');
-  rec[1123] = static_cast<char>(version.size());
+  rec[kMasterVersionAt] = static_cast<char>(version.size());
   rec.replace(1124, version.size(), version);
   return rec;
 }

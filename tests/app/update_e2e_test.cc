@@ -10,6 +10,7 @@
 #include "setup_harness.h"
 #include "support/held_lock.h"
 #include "support/host_files.h"
+#include "support/master_layout.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -85,13 +86,14 @@ TEST_F(UpdateRun, From43TheConversionRunsEveryStep) {
 
   // Master record: the version and the bytes of steps 1 and 4, nothing else.
   std::string master = Mit("stamm.dat");
-  EXPECT_EQ(master.substr(1123, 5), "\0044.71");
+  EXPECT_EQ(master.substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
   EXPECT_EQ(master[31], 0);
   EXPECT_EQ(master[32], 1);
   EXPECT_EQ(master.substr(127, 2), std::string(2, '\0'));
   EXPECT_EQ(master[129], 3);
   for (std::size_t o : MasterChanges())
-    EXPECT_TRUE(o == 31 || o == 32 || o == 127 || o == 128 || o == 129 || (o >= 1123 && o < 1128))
+    EXPECT_TRUE(o == 31 || o == 32 || o == 127 || o == 128 || o == 129 ||
+                (o >= kMasterVersionAt && o < kMasterVersionAt + kMasterVersionBytes))
         << "master byte " << o;
 
   // Members: composed name texts, 455 to 464 cleared, the text at 404 copied to 465.
@@ -197,10 +199,11 @@ TEST_F(UpdateRun, From45OnlyStepsThreeToFiveRun) {
   EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
 
   std::string master = Mit("stamm.dat");
-  EXPECT_EQ(master.substr(1123, 5), "\0044.71");
+  EXPECT_EQ(master.substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
   EXPECT_EQ(master[129], 3);
   for (std::size_t o : MasterChanges())
-    EXPECT_TRUE(o == 129 || (o >= 1123 && o < 1128)) << "master byte " << o;
+    EXPECT_TRUE(o == 129 || (o >= kMasterVersionAt && o < kMasterVersionAt + kMasterVersionBytes))
+        << "master byte " << o;
 
   std::string members = Mit("mitdat.dat");
   EXPECT_TRUE(Within(ChangedOffsets(before["mitdat.dat"], members, kMember), 464, 491));
@@ -230,7 +233,7 @@ TEST_F(UpdateRun, ShortMasterRecordStopsTheProgramAtItsRead) {
   // A file too short for one record reads as nothing, even where its bytes hold the current data
   // version at 1123: the record stays as it was and the conversion's own read stops the program.
   std::string current = before["stamm.dat"];
-  current.replace(1123, 5, std::string("\x04") + "4.71");
+  current.replace(kMasterVersionAt, 5, std::string("\x04") + "4.71");
   for (const std::string& shortMaster :
        {before["stamm.dat"].substr(0, 1000), current.substr(0, 1200)}) {
     SCOPED_TRACE(shortMaster.size());
@@ -267,15 +270,15 @@ TEST_F(UpdateRun, BankFileFaultIsReportedAndLeavesTheDataToConvertAgain) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   std::string master = Mit("stamm.dat");
-  EXPECT_EQ(master.substr(1123, 4), "\0034.4");
-  EXPECT_EQ(master[16], 8);                                       // kind: bank file
-  EXPECT_EQ(master.substr(19, 2), std::string("\x65\0", 2));      // code 101
-  EXPECT_EQ(master.substr(1617, 4), std::string("\1\0\0\0", 4));  // location 1
+  EXPECT_EQ(master.substr(kMasterVersionAt, 4), "\0034.4");
+  EXPECT_EQ(master[kMasterErrorKindAt], 8);                                   // kind: bank file
+  EXPECT_EQ(master.substr(kMasterErrorCodeAt, 2), std::string("\x65\0", 2));  // code 101
+  EXPECT_EQ(master.substr(kMasterErrorLocationAt, 4), std::string("\1\0\0\0", 4));  // location 1
 
   ScriptedRun again = box.Run(kClosingScript);
   ASSERT_EQ(again.status, 0) << again.err;
   ASSERT_TRUE(again.AllStepsTaken());
-  EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
+  EXPECT_EQ(Mit("stamm.dat").substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
   ProgramResult check =
       RunTool({"inspect", "keyed", box.DriveRoot('C') + "/WKOLVAD/MIT/bankdat.ix1", "--key", "8"});
   EXPECT_EQ(check.status, 0) << check.out;
@@ -293,14 +296,14 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
       {"--fault", "write@*\\MITDAT.DAT:5:101"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
-  EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");
+  EXPECT_EQ(Mit("stamm.dat").substr(kMasterVersionAt, 4), "\0034.6");
 
   // The next installation converts again and finishes.
   ScriptedRun again = box.Run(kClosingScript);
   ASSERT_EQ(again.status, 0) << again.err;
   ASSERT_TRUE(again.AllStepsTaken());
   std::string members = Mit("mitdat.dat");
-  EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
+  EXPECT_EQ(Mit("stamm.dat").substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
   for (std::size_t at = kMember; at < members.size(); at += kMember)
     EXPECT_EQ(Text(members, at + 465, 25), Text(members, at + 404, 50).substr(0, 25));
 }
@@ -323,7 +326,7 @@ TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain)
       {"--fault", "read@*\\MITDAT.IX2:2:5"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
-  EXPECT_EQ(Mit("stamm.dat").substr(1123, 4), "\0034.6");
+  EXPECT_EQ(Mit("stamm.dat").substr(kMasterVersionAt, 4), "\0034.6");
   for (const char* name : {"mitdat.dat", "mitdat.ix1", "mitdat.ix2", "mitdat.ix3"})
     EXPECT_EQ(Mit(name), before[name]) << name;
 }
@@ -339,7 +342,7 @@ TEST_F(UpdateRun, MasterRecordThatCannotBeOpenedIsNeverRestoredOver) {
     ASSERT_TRUE(r.AllStepsTaken());
     EXPECT_TRUE(r.Of("window", "Tdatensicherfrm").empty());
     EXPECT_EQ(r.Of("window", "Tumsetzroutfrm").size(), 1u);
-    EXPECT_EQ(Mit("stamm.dat").substr(1123, 5), "\0044.71");
+    EXPECT_EQ(Mit("stamm.dat").substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
     EXPECT_EQ(Mit("mitdat.dat").size(), before["mitdat.dat"].size());
   }
   MakeData("4.3");

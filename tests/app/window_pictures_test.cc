@@ -15,6 +15,7 @@
 
 #include "setup_harness.h"
 #include "support/host_files.h"
+#include "support/master_layout.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -57,7 +58,7 @@ const std::string kFirstInstallation =
 void PutSet(Sandbox& box, int number, std::time_t t) {
   std::string data = box.Root() + "/set-data-" + std::to_string(number);
   std::string master(3024, '\0');
-  master[1123] = 4;
+  master[kMasterVersionAt] = 4;
   master.replace(1124, 4, "4.71");
   WriteHostFile(data + "/STAMM.DAT", master);
   std::string folder = box.DriveRoot('C') + "/WSICH-KOLVAD";

@@ -15,6 +15,7 @@
 #include "platform/faults.h"
 #include "shared/globals.h"
 #include "support/held_lock.h"
+#include "support/master_layout.h"
 
 namespace kolva::test {
 namespace {
@@ -64,7 +65,7 @@ class ConversionFaults : public ConversionTest {
                                   const std::map<std::string, std::string>& clean) {
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(messages, std::vector<std::string>{Incomplete()});
-    EXPECT_EQ(Get(Mit("stamm.dat")).substr(1123, 1 + version.size()),
+    EXPECT_EQ(Get(Mit("stamm.dat")).substr(kMasterVersionAt, 1 + version.size()),
               std::string(1, static_cast<char>(version.size())) + version);
     messages.clear();
     Reports().clear();
@@ -212,7 +213,7 @@ TEST_F(ConversionFaults, NoMemberFilesAtAllConvertsTheRest) {
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(Reports().empty());
     const std::string master = Get(Mit("stamm.dat"));
-    EXPECT_EQ(master.substr(1123, 5), "\0044.71");
+    EXPECT_EQ(master.substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
     EXPECT_FALSE(std::filesystem::exists(Host(Mit("mitdat.dat"))));
     if (std::string(version) == "4.3") {
       EXPECT_EQ(master[129], 3);

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
+#include "support/master_layout.h"
 
 namespace kolva::test {
 namespace {
@@ -65,7 +66,10 @@ std::string BankListEntry(const std::string& code, const std::string& name) {
 std::string MasterBytes(const std::string& version) {
   std::string r(kMasterRecordSize, '\0');
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<char>(i * 7 + 3);
-  for (std::size_t i : {16, 19, 20, 1617, 1618, 1619, 1620}) r[i] = 0;
+  for (std::size_t i :
+       {kMasterErrorKindAt, kMasterErrorCodeAt, kMasterErrorCodeAt + 1, kMasterErrorLocationAt,
+        kMasterErrorLocationAt + 1, kMasterErrorLocationAt + 2, kMasterErrorLocationAt + 3})
+    r[i] = 0;
   r[kDataVersionOffset] = static_cast<char>(version.size());
   r.replace(kDataVersionOffset + 1, version.size(), version);
   return r;

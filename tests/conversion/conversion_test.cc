@@ -15,6 +15,7 @@
 #include "platform/faults.h"
 #include "platform/io_result.h"
 #include "shared/globals.h"
+#include "support/master_layout.h"
 
 namespace kolva::test {
 namespace {
@@ -78,7 +79,8 @@ TEST_P(VersionTable, RunsTheStepsOfTheStoredVersion) {
     EXPECT_TRUE((i >= 272 && i < 300) || (i >= 455 && i < 491)) << "member byte " << i;
 
   // The master record: the version, and the bytes of the steps that ran; nothing else.
-  std::set<std::size_t> allowed = {1123, 1124, 1125, 1126, 1127};
+  std::set<std::size_t> allowed = {kMasterVersionAt, kMasterVersionAt + 1, kMasterVersionAt + 2,
+                                   kMasterVersionAt + 3, kMasterVersionAt + 4};
   if (row.steps.count(1)) allowed.insert({31, 32, 127, 128});
   if (row.steps.count(4)) allowed.insert(129);
   ASSERT_EQ(master.size(), masterBefore.size());
@@ -86,7 +88,7 @@ TEST_P(VersionTable, RunsTheStepsOfTheStoredVersion) {
     if (!allowed.count(i)) {
       EXPECT_EQ(master[i], masterBefore[i]) << "master byte " << i;
     }
-  EXPECT_EQ(master.substr(1123, 5), "\0044.71");
+  EXPECT_EQ(master.substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
   if (row.steps.count(1)) {
     EXPECT_EQ(master[31], 0);
     EXPECT_EQ(master[32], 1);
@@ -245,7 +247,7 @@ TEST_F(ConversionTest, MemberFileThatFailsToOpenIsReportedInEveryPass) {
     // Steps 1, 2, 3 and 5 each open the member files.
     EXPECT_EQ(Reports(), std::vector<Report>(4, Report{c.location, 55, 1, 2}));
     EXPECT_TRUE(RunOk);
-    EXPECT_EQ(Get(Mit("stamm.dat")).substr(1123, 5), "\0044.71");
+    EXPECT_EQ(Get(Mit("stamm.dat")).substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(FieldAt(StoredMember(1), 272), "Weber Anna");
   }
@@ -290,7 +292,8 @@ TEST_F(ConversionTest, InterruptedConversionRunsAgainToTheSameResult) {
     ClearFaults();
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(messages, std::vector<std::string>{std::string(kIncompleteMessage)});
-    EXPECT_EQ(Get(Mit("stamm.dat")).substr(1123, 4), std::string(1, '\003') + c.version);
+    EXPECT_EQ(Get(Mit("stamm.dat")).substr(kMasterVersionAt, 4),
+              std::string(1, '\003') + c.version);
     // A member that could not be read was left alone, never overwritten with another.
     for (int n = 1; n <= 3; ++n) EXPECT_NE(StoredMember(n), StoredMember(n % 3 + 1)) << n;
 

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/ui/form.h"
 #include "shared/globals.h"
+#include "support/master_layout.h"
 
 namespace kolva::test {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(ConversionWindow, CloseRequestBeforeTheTimerIsRefusedUntilTheDataIsConver
 
   EXPECT_EQ(closeRequests, 1);
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(Get(Mit("stamm.dat")).substr(1123, 5), "\0044.71");
+  EXPECT_EQ(Get(Mit("stamm.dat")).substr(kMasterVersionAt, kMasterVersionBytes), "\0044.71");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&StoredMember(1)[273]), 10), "Weber Anna");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/io_result.h"
 #include "platform/process.h"
 #include "shared/catalogue.h"
+#include "support/master_layout.h"
 #include "support/shared_fixture.h"
 
 namespace kolva {
@@ -125,8 +126,8 @@ TEST_F(FatalTest, FatalStopShowsRecordsRunsHandlerAndReturns) {
             "Interne Pr\xFC"
             "fung fehlgeschlagen an Stelle 201");
   EXPECT_EQ(ShownBoxes()[0].helpTopic, 0);
-  EXPECT_EQ(MasterRecord[16], 4);
-  EXPECT_EQ(MasterRecord[19], 0);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorKindAt], 4);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorCodeAt], 0);
   EXPECT_EQ(MasterRecord[20], 0);
   EXPECT_EQ(LastErrorLocation(), 201);
   EXPECT_EQ(handlerRuns, 1);
@@ -141,10 +142,10 @@ TEST_F(FatalTest, FatalFileErrorNamesTheFileAndShowsFiveDigitLocationWhole) {
   EXPECT_EQ(ShownBoxes()[0].message, "Fehler in der Datei: Mitglieder 50001:1001");
   EXPECT_EQ(ShownBoxes()[1].message, "Fehler in der Datei: Banken 2710: 100");
   // The master record holds the second report, little-endian at 16, 19 and 1617.
-  EXPECT_EQ(MasterRecord[16], 8);
-  EXPECT_EQ(MasterRecord[19], 100);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorKindAt], 8);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorCodeAt], 100);
   EXPECT_EQ(MasterRecord[20], 0);
-  EXPECT_EQ(MasterRecord[1617], 2710 & 0xFF);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorLocationAt], 2710 & 0xFF);
   EXPECT_EQ(MasterRecord[1618], 2710 >> 8);
   EXPECT_EQ(MasterRecord[1619], 0);
   EXPECT_EQ(MasterRecord[1620], 0);
@@ -167,7 +168,7 @@ TEST_F(FatalTest, NegativeLocationIsStoredAsSignedAndReportsSkipAMissingHandler)
   EXPECT_EQ(ShownBoxes().back().message,
             "Interne Pr\xFC"
             "fung fehlgeschlagen an Stelle -3");
-  EXPECT_EQ(MasterRecord[1617], 0xFD);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorLocationAt], 0xFD);
   EXPECT_EQ(MasterRecord[1620], 0xFF);
   EXPECT_EQ(LastErrorLocation(), -3);
 }

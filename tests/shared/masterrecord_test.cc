@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "support/master_layout.h"
 #include "support/shared_fixture.h"
 
 namespace kolva {
@@ -29,27 +30,27 @@ TEST_F(MasterRecordTest, NamedFieldsLieAtTheirOffsetsLittleEndian) {
   SetLastErrorKind(8);
   SetLastErrorCode(0x1234);
   SetLastErrorLocation(-2);
-  EXPECT_EQ(MasterRecord[16], 8);
-  EXPECT_EQ(MasterRecord[19], 0x34);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorKindAt], 8);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorCodeAt], 0x34);
   EXPECT_EQ(MasterRecord[20], 0x12);
-  EXPECT_EQ(MasterRecord[1617], 0xFE);
+  EXPECT_EQ(MasterRecord[test::kMasterErrorLocationAt], 0xFE);
   EXPECT_EQ(MasterRecord[1620], 0xFF);
   EXPECT_EQ(LastErrorKind(), 8);
   EXPECT_EQ(LastErrorCode(), 0x1234);
   EXPECT_EQ(LastErrorLocation(), -2);
   EXPECT_FALSE(SignalsOn());
-  MasterRecord[1129] = 7;
+  MasterRecord[test::kMasterSignalsAt] = 7;
   EXPECT_TRUE(SignalsOn());
 }
 
 TEST_F(MasterRecordTest, CurrentVersionWritesFiveBytesAndKeepsTheRest) {
-  MasterRecord[1123] = 6;
+  MasterRecord[test::kMasterVersionAt] = 6;
   std::memcpy(&MasterRecord[1124], "4.5123", 6);
   EXPECT_EQ(DataVersion().str(), "4.5123");
   SetCurrentDataVersion();
   EXPECT_EQ(DataVersion().str(), "4.71");
   EXPECT_EQ(MasterRecord[1128], '2');
-  EXPECT_EQ(MasterRecord[1129], '3');
+  EXPECT_EQ(MasterRecord[test::kMasterSignalsAt], '3');
 }
 
 TEST_F(MasterRecordTest, RecordIsReadAndWrittenWholeAndLaterRecordsStay) {
@@ -69,8 +70,8 @@ TEST_F(MasterRecordTest, RecordIsReadAndWrittenWholeAndLaterRecordsStay) {
   FileClose(f);
   ASSERT_EQ(IoResult(), 0);
   std::string want = record0;
-  want[16] = 2;
-  want.replace(1123, 5,
+  want[test::kMasterErrorKindAt] = 2;
+  want.replace(test::kMasterVersionAt, 5,
                std::string("\x04"
                            "4.71"));
   EXPECT_EQ(GetMaster(), want + record1);

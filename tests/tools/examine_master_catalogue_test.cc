@@ -5,6 +5,7 @@
 #include "conversion/masterrecord.h"
 #include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
+#include "support/master_layout.h"
 #include "support/program_run.h"
 #include "support/shared_fixture.h"
 
@@ -19,16 +20,16 @@ class InspectToolTest : public test::SharedTest {};
 
 TEST_F(InspectToolTest, MasterPrintsItsNamedFields) {
   std::string record(kMasterRecordSize, '\0');
-  record[16] = 8;
-  record[19] = static_cast<char>(0xE9);  // 1001
-  record[20] = 0x03;
-  record.replace(1123, 4,
+  record[test::kMasterErrorKindAt] = 8;
+  record[test::kMasterErrorCodeAt] = static_cast<char>(0xE9);  // 1001
+  record[test::kMasterErrorCodeAt + 1] = 0x03;
+  record.replace(test::kMasterVersionAt, 4,
                  std::string("\x03"
                              "4.5",
                              4));
-  record[1129] = 1;
-  record[1617] = static_cast<char>(0x51);  // 50001
-  record[1618] = static_cast<char>(0xC3);
+  record[test::kMasterSignalsAt] = 1;
+  record[test::kMasterErrorLocationAt] = static_cast<char>(0x51);  // 50001
+  record[test::kMasterErrorLocationAt + 1] = static_cast<char>(0xC3);
   std::string path = dir_ + "/stamm.dat";
   WriteHostFile(path, record + record + "xyz");
   ProgramResult run = RunTool({"inspect", "master", path});

@@ -7,6 +7,7 @@
 
 #include "conversion/keyed_check.h"
 #include "support/host_files.h"
+#include "support/master_layout.h"
 #include "support/program_run.h"
 
 namespace kolva::test {
@@ -44,8 +45,11 @@ TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
 
   std::string master = Slurp(mit / "stamm.dat");
   ASSERT_EQ(master.size(), 3024u);
-  EXPECT_EQ(master.substr(1123, 4), "\0034.3");
-  for (std::size_t i : {16, 19, 20, 1617, 1618, 1619, 1620, 1129}) EXPECT_EQ(master[i], 0) << i;
+  EXPECT_EQ(master.substr(kMasterVersionAt, 4), "\0034.3");
+  for (std::size_t i : {kMasterErrorKindAt, kMasterErrorCodeAt, kMasterErrorCodeAt + 1,
+                        kMasterErrorLocationAt, kMasterErrorLocationAt + 1,
+                        kMasterErrorLocationAt + 2, kMasterErrorLocationAt + 3, kMasterSignalsAt})
+    EXPECT_EQ(master[i], 0) << i;
 
   struct Index {
     const char* name;
