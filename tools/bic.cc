@@ -1,18 +1,13 @@
-// kolva-tool bic: compiles the bank list bic.txt from CSV, and back.
-//
-// bic.txt: fixed records of 49 bytes, no header, no line ends, code page 1252. The setup reads the
-// bank code and the name; the BIC travels along for the product.
-//
-//   OFFSET  SIZE  FIELD
-//   0       1+8   bank code: length byte (0..8), characters, zero filler
-//   9       1+11  BIC: length byte (0..11), characters, zero filler
-//   21      1+27  bank name: length byte (0..27), characters, zero filler
+// kolva-tool bic: compiles the bank list bic.txt (conversion/bank_list.h) from CSV, and back.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "conversion/bank_list.h"
 #include "platform/cp1252.h"
 #include "platform/text.h"
 #include "tool.h"
@@ -31,15 +26,7 @@ constexpr char kHelp[] =
     "           lines and lines starting with '#' are skipped.\n"
     "decompile  prints BICFILE as CSV with that header.\n";
 
-constexpr std::size_t kRecordSize = 49;
 constexpr std::string_view kHeader = "bankleitzahl;bic;name";
-
-struct Field {
-  const char* what;
-  std::size_t offset;
-  std::size_t max;
-};
-constexpr Field kFields[] = {{"bank code", 0, 8}, {"BIC", 9, 11}, {"bank name", 21, 27}};
 
 bool ParseCsvLine(const std::string& line, std::vector<std::string>& fields) {
   fields.assign(1, "");
@@ -78,7 +65,7 @@ std::string CsvField(const std::string& s) {
 int CompileBankList(const std::string& csvPath, std::string& records) {
   std::ifstream in(csvPath, std::ios::binary);
   if (!in) return Fail(csvPath, "cannot be read");
-  records.clear();
+  std::vector<BankListEntry> entries;
   std::string line;
   std::size_t lineNumber = 0;
   bool first = true;
@@ -92,27 +79,27 @@ int CompileBankList(const std::string& csvPath, std::string& records) {
     first = false;
     if (header) continue;
     if (!ParseCsvLine(line, fields)) return Fail(where, "unclosed double quote");
-    if (fields.size() != 3)
+    if (fields.size() != std::size(kBankListFields))
       return Fail(where,
                   "expected 3 fields (bank code;BIC;name), found " + std::to_string(fields.size()));
-    std::uint8_t record[kRecordSize] = {};
-    for (std::size_t f = 0; f < 3; ++f) {
-      std::string cp;
+    BankListEntry& entry = entries.emplace_back();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const BankListField& field = kBankListFields[f];
+      std::string& cp = entry.*field.text;
       std::size_t bad = 0;
       if (!Utf8ToCp1252(fields[f], cp, &bad))
-        return Fail(where, std::string(kFields[f].what) +
+        return Fail(where, std::string(field.what) +
                                " has a character outside code page 1252 at byte " +
                                std::to_string(bad));
-      if (cp.size() > kFields[f].max)
-        return Fail(where, std::string(kFields[f].what) + " '" + fields[f] + "' is " +
+      const auto width = static_cast<std::size_t>(field.field.width);
+      if (cp.size() > width)
+        return Fail(where, std::string(field.what) + " '" + fields[f] + "' is " +
                                std::to_string(cp.size()) + " bytes, more than " +
-                               std::to_string(kFields[f].max));
-      if (f == 0 && cp.empty()) return Fail(where, "empty bank code");
-      record[kFields[f].offset] = static_cast<std::uint8_t>(cp.size());
-      std::copy(cp.begin(), cp.end(), record + kFields[f].offset + 1);
+                               std::to_string(width));
+      if (field.text == &BankListEntry::code && cp.empty()) return Fail(where, "empty bank code");
     }
-    records.append(reinterpret_cast<const char*>(record), kRecordSize);
   }
+  records = EncodeBankList(entries);
   return 0;
 }
 
@@ -131,22 +118,26 @@ int Compile(const std::string& csvPath, const std::string& bicPath) {
 int Decompile(const std::string& bicPath) {
   std::string bytes;
   if (!ReadWholeFile(bicPath, bytes)) return Fail(bicPath, "cannot be read");
-  if (bytes.size() % kRecordSize != 0)
-    return Fail(bicPath, "offset " + std::to_string(bytes.size() - bytes.size() % kRecordSize) +
-                             ": " + std::to_string(bytes.size() % kRecordSize) +
+  constexpr std::size_t kEntrySize = kBankListEntrySize;
+  if (bytes.size() % kEntrySize != 0)
+    return Fail(bicPath, "offset " + std::to_string(bytes.size() - bytes.size() % kEntrySize) +
+                             ": " + std::to_string(bytes.size() % kEntrySize) +
                              " bytes after the last whole 49-byte record");
   std::string out = std::string(kHeader) + "\n";
-  for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
-    for (std::size_t f = 0; f < 3; ++f) {
-      std::size_t offset = at + kFields[f].offset;
-      auto len = static_cast<std::uint8_t>(bytes[offset]);
-      if (len > kFields[f].max)
-        return Fail(bicPath, "offset " + std::to_string(offset) + ": entry " +
-                                 std::to_string(at / kRecordSize + 1) + ": " + kFields[f].what +
-                                 " length " + std::to_string(len) + ", more than " +
-                                 std::to_string(kFields[f].max));
-      if (f > 0) out += ';';
-      out += CsvField(Cp1252ToUtf8(std::string_view(bytes).substr(offset + 1, len)));
+  BankListEntryBytes record{};
+  for (std::size_t at = 0; at < bytes.size(); at += kEntrySize) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kEntrySize, record.begin());
+    if (const BankListField* f = OverlongBankListField(record))
+      return Fail(bicPath, "offset " +
+                               std::to_string(at + static_cast<std::size_t>(f->field.offset)) +
+                               ": entry " + std::to_string(at / kEntrySize + 1) + ": " + f->what +
+                               " length " +
+                               std::to_string(record[static_cast<std::size_t>(f->field.offset)]) +
+                               ", more than " + std::to_string(f->field.width));
+    const BankListEntry entry = DecodeBankListEntry(record);
+    for (const BankListField& f : kBankListFields) {
+      if (&f != kBankListFields) out += ';';
+      out += CsvField(Cp1252ToUtf8(entry.*f.text));
     }
     out += '\n';
   }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/bank_rebuild.h"
+#include "conversion/bank_list.h"
 #include "conversion/bankndb.h"
 #include "conversion/keyed_build.h"
 #include "conversion/masterrecord.h"
@@ -187,21 +186,15 @@ int ParseOptions(const std::vector<std::string>& args, Options& o) {
   return 0;
 }
 
-struct BankEntry {
-  std::string code;
-  std::string bic;
-  std::string name;
-};
-
-std::vector<BankEntry> MakeBankList(Random& rng, long count, int* duplicates) {
-  std::vector<BankEntry> list;
+std::vector<BankListEntry> MakeBankList(Random& rng, long count, int* duplicates) {
+  std::vector<BankListEntry> list;
   std::set<std::string> codes;
   const std::vector<std::string> towns = CpList(kTowns);
   const std::vector<std::string> kinds = {"Sparkasse", "Volksbank", "Raiffeisenbank", "Bank"};
   *duplicates = 0;
   const long block = count < 200 ? count : 200;
   for (long i = 0; i < count; ++i) {
-    BankEntry e;
+    BankListEntry e;
     if (count >= 10 && (i + 1) % block == 0) {
       e = list[rng.Below(static_cast<std::uint32_t>(list.size()))];
       e.name += " Filiale";
@@ -220,39 +213,14 @@ std::vector<BankEntry> MakeBankList(Random& rng, long count, int* duplicates) {
   return list;
 }
 
-void PutText(std::uint8_t* at, std::string_view text, std::size_t width) {
-  std::size_t n = text.size() < width ? text.size() : width;
-  at[0] = static_cast<std::uint8_t>(n);
-  std::memcpy(at + 1, text.data(), n);
-}
-
 // The entries of a compiled bank list; duplicates counts the codes that come again.
-std::vector<BankEntry> BankListOf(const std::string& records, int* duplicates) {
-  std::vector<BankEntry> list;
+std::vector<BankListEntry> BankListOf(const std::string& records, int* duplicates) {
+  std::vector<BankListEntry> list = DecodeBankList(records);
   std::set<std::string> codes;
   *duplicates = 0;
-  auto text = [&](std::size_t at, std::size_t width) {
-    std::size_t n = static_cast<std::uint8_t>(records[at]);
-    return records.substr(at + 1, n < width ? n : width);
-  };
-  for (std::size_t at = 0; at + kBankListEntrySize <= records.size(); at += kBankListEntrySize) {
-    BankEntry e{text(at, 8), text(at + 9, 11), text(at + 21, 27)};
+  for (const BankListEntry& e : list)
     if (!codes.insert(e.code).second) ++*duplicates;
-    list.push_back(e);
-  }
   return list;
-}
-
-std::string BankListBytes(const std::vector<BankEntry>& list) {
-  std::string bytes;
-  for (const BankEntry& e : list) {
-    std::uint8_t entry[kBankListEntrySize] = {};
-    PutText(entry, e.code, 8);
-    PutText(entry + 9, e.bic, 11);
-    PutText(entry + 21, e.name, 27);
-    bytes.append(reinterpret_cast<const char*>(entry), sizeof entry);
-  }
-  return bytes;
 }
 
 struct Member {
@@ -275,7 +243,7 @@ std::string Surname(Random& rng, const std::vector<std::string>& surnames) {
   return s;
 }
 
-Member MakeMember(Random& rng, const std::vector<BankEntry>& list,
+Member MakeMember(Random& rng, const std::vector<BankListEntry>& list,
                   std::vector<std::string>& foreign) {
   static const std::vector<std::string> surnames = CpList(kSurnames);
   static const std::vector<std::string> firstNames = CpList(kFirstNames);
@@ -385,7 +353,7 @@ int Run(const std::vector<std::string>& args) {
 
   Random rng(o.seed);
   int duplicates = 0;
-  std::vector<BankEntry> list;
+  std::vector<BankListEntry> list;
   if (o.bankList.empty()) {
     list = MakeBankList(rng, o.banks, &duplicates);
   } else {
@@ -411,7 +379,7 @@ int Run(const std::vector<std::string>& args) {
 
   if (!WriteHostFile(mit / "stamm.dat", master))
     return Fail((mit / "stamm.dat").string(), "cannot be written");
-  if (!WriteHostFile(tdb / "bic.txt", BankListBytes(list)))
+  if (!WriteHostFile(tdb / "bic.txt", EncodeBankList(list)))
     return Fail((tdb / "bic.txt").string(), "cannot be written");
 
   OutputDrive drive;
@@ -449,7 +417,7 @@ int Run(const std::vector<std::string>& args) {
       files.Insert(ix, code, files.Append(record.data()));
       ++bankRecords;
     };
-    for (const BankEntry& e : list) add(e.code, e.name);
+    for (const BankListEntry& e : list) add(e.code, e.name);
     for (const std::string& code : foreign)
       if (carried.count(code)) add(code, "");
     if (!files.Finish()) return Fail(o.outDir, files.Error());

@@ -1,7 +1,6 @@
 // The bank file rebuilt from the bank list.
 #include "conversion/bank_rebuild.h"
 
-#include <array>
 #include <cstdint>
 
 #include "conversion/bankndb.h"
@@ -15,10 +14,9 @@ namespace {
 constexpr std::int32_t kAddRecordLoc = 1;
 constexpr std::int32_t kAddKeyLoc = 2;
 
-constexpr TextField kEntryCodeField{0, kBankCodeLength};
-constexpr TextField kEntryNameField{21, 27};
-
-using BankListEntry = std::array<std::uint8_t, kBankListEntrySize>;
+// A bank record holds a list entry's code and name whole.
+static_assert(kBankListFields[0].field.width == kBankCodeField.width &&
+              kBankListFields[2].field.width == kBankNameField.width);
 
 // The list is only read: opened read-write, a read-only or shared-locked list would count as
 // missing after the bank file was emptied.
@@ -36,7 +34,7 @@ void ReportListFault(int code) {
 
 // Reads the entry at the current position, a second time when the first read fails. False when
 // both failed (the result of the second is in IoStatus); the position is then past the entry.
-bool ReadEntry(File& list, BankListEntry& entry) {
+bool ReadEntry(File& list, BankListEntryBytes& entry) {
   const std::int64_t position = FilePos(list);
   ClearIoResult();
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -56,9 +54,10 @@ bool BankFilesUsable() {
 }
 
 // Adds the entry; false when that failed for another reason than a code already in the index.
-bool AddEntry(const BankListEntry& entry) {
-  SetFieldText(BankRecord, kBankCodeField, FieldText(entry, kEntryCodeField));
-  SetFieldText(BankRecord, kBankNameField, FieldText(entry, kEntryNameField));
+bool AddEntry(const BankListEntryBytes& bytes) {
+  const BankListEntry entry = DecodeBankListEntry(bytes);
+  SetFieldText(BankRecord, kBankCodeField, entry.code);
+  SetFieldText(BankRecord, kBankNameField, entry.name);
   BankRecord[kBankInUseOffset] = 0;
   BankEngine.EngineResult = 0;
   AddBank(kAddRecordLoc, kAddKeyLoc);
@@ -84,7 +83,7 @@ bool RebuildBankFile() {
   // A list that failed to open has no entries (size and position of a closed file are 0).
   std::int64_t entries = list.isOpen() ? FileSize(list) : 0;
   ClearIoResult();
-  BankListEntry entry{};
+  BankListEntryBytes entry{};
   while (whole && FilePos(list) < entries) {
     if (!ReadEntry(list, entry)) {
       ReportListFault(IoStatus);

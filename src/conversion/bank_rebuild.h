@@ -1,21 +1,11 @@
-// The bank file rebuilt from the bank list \WKOLVAD\TDB\bic.txt.
-//
-// bic.txt, despite its name, holds fixed records of 49 bytes, without header or line ends; the
-// number of entries is the file size divided by 49, rounded down (bytes after the last whole entry
-// are ignored):
-//   OFFSET  SIZE   FIELD
-//   0       1+8    bank code
-//   9       12     not read here
-//   21      1+27   bank name
+// The bank file rebuilt from the bank list \WKOLVAD\TDB\bic.txt (its format: bank_list.h).
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+
+#include "conversion/bank_list.h"
 
 namespace kolva {
-
-inline constexpr std::string_view kBankListPath = "\\WKOLVAD\\TDB\\bic.txt";
-inline constexpr int kBankListEntrySize = 49;
 
 // Location of a bank list that could not be opened or of an entry that could not be read.
 inline constexpr std::int32_t kBankListReadLoc = 3;
