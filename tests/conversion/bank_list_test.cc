@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "conversion_fixture.h"
+
 namespace kolva::test {
 namespace {
 
-using kolva::BankListEntry;
-
-// The bytes of one entry, laid out by hand: length byte and characters of each field, zeros
-// elsewhere.
-std::string EntryBytes(const std::string& code, const std::string& bic, const std::string& name) {
-  std::string e(49, '\0');
-  e[0] = static_cast<char>(code.size());
-  e.replace(1, code.size(), code);
-  e[9] = static_cast<char>(bic.size());
-  e.replace(10, bic.size(), bic);
-  e[21] = static_cast<char>(name.size());
-  e.replace(22, name.size(), name);
-  return e;
-}
+using Entry = kolva::BankListEntry;
 
 TEST(BankList, EntriesRoundTripThroughTheirBytes) {
   const std::string longestName(27, 'N');
@@ -31,24 +20,24 @@ TEST(BankList, EntriesRoundTripThroughTheirBytes) {
       "nster \x80\xDF\xFF";  // ü, €, ß, ÿ
   struct Case {
     const char* what;
-    std::vector<BankListEntry> entries;
+    std::vector<Entry> entries;
     std::string bytes;
   } cases[] = {
       {"empty list", {}, ""},
       {"one entry",
        {{"12345678", "MUSTZZ01XXX", "Bank A"}},
-       EntryBytes("12345678", "MUSTZZ01XXX", "Bank A")},
+       BankListEntry("12345678", "Bank A", "MUSTZZ01XXX")},
       {"longest fields",
        {{"87654321", "ABCDEFGHIJK", longestName}},
-       EntryBytes("87654321", "ABCDEFGHIJK", longestName)},
-      {"empty BIC and name", {{"1", "", ""}}, EntryBytes("1", "", "")},
+       BankListEntry("87654321", longestName, "ABCDEFGHIJK")},
+      {"empty BIC and name", {{"1", "", ""}}, BankListEntry("1", "", "")},
       {"code page 1252 characters",
        {{"99900001", "", cp1252Name}},
-       EntryBytes("99900001", "", cp1252Name)},
+       BankListEntry("99900001", cp1252Name, "")},
       {"repeated code, order kept",
        {{"22222222", "B", "Bank B"}, {"11111111", "A", "Bank A"}, {"22222222", "B", "Bank B2"}},
-       EntryBytes("22222222", "B", "Bank B") + EntryBytes("11111111", "A", "Bank A") +
-           EntryBytes("22222222", "B", "Bank B2")},
+       BankListEntry("22222222", "Bank B", "B") + BankListEntry("11111111", "Bank A", "A") +
+           BankListEntry("22222222", "Bank B2", "B")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,7 +47,7 @@ TEST(BankList, EntriesRoundTripThroughTheirBytes) {
 }
 
 TEST(BankList, ReadingStaysInsideEachFieldAndEachWholeEntry) {
-  std::string overlong = EntryBytes("33333333", "XYZ", "Bank D");
+  std::string overlong = BankListEntry("33333333", "Bank D", "XYZ");
   overlong[0] = static_cast<char>(9);     // would take the BIC's length byte
   overlong[9] = static_cast<char>(12);    // would take the name's length byte
   overlong[21] = static_cast<char>(255);  // would run past the entry
@@ -66,12 +55,12 @@ TEST(BankList, ReadingStaysInsideEachFieldAndEachWholeEntry) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::vector<BankListEntry> entries;
+    std::vector<Entry> entries;
   } cases[] = {
-      {"48 bytes: no entry", EntryBytes("1", "", "A").substr(0, 48), {}},
-      {"bytes after the last whole entry", EntryBytes("1", "", "A") + "xy", {{"1", "", "A"}}},
+      {"48 bytes: no entry", BankListEntry("1", "A", "").substr(0, 48), {}},
+      {"bytes after the last whole entry", BankListEntry("1", "A", "") + "xy", {{"1", "", "A"}}},
       {"length bytes above their fields",
-       overlong + EntryBytes("2", "", "B"),
+       overlong + BankListEntry("2", "B", ""),
        {{"33333333", std::string(overlong.substr(10, 11)), name}, {"2", "", "B"}}},
   };
   for (const Case& c : cases) {
@@ -94,8 +83,9 @@ TEST(BankList, ReadingStaysInsideEachFieldAndEachWholeEntry) {
 }
 
 TEST(BankList, TextsLongerThanTheirFieldsAreCutToTheField) {
-  const BankListEntry entry{"1234567890", "ABCDEFGHIJKLM", std::string(30, 'n')};
-  EXPECT_EQ(EncodeBankList({entry}), EntryBytes("12345678", "ABCDEFGHIJK", std::string(27, 'n')));
+  const Entry entry{"1234567890", "ABCDEFGHIJKLM", std::string(30, 'n')};
+  EXPECT_EQ(EncodeBankList({entry}),
+            BankListEntry("12345678", std::string(27, 'n'), "ABCDEFGHIJK"));
 }
 
 }  // namespace

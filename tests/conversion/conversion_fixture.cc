@@ -53,11 +53,13 @@ MemberBytes MemberRecordOf(const TestMember& m, int n) {
   return r;
 }
 
-std::string BankListEntry(const std::string& code, const std::string& name) {
+std::string BankListEntry(const std::string& code, const std::string& name,
+                          const std::string& bic) {
   std::string e(49, '\0');
   e[0] = static_cast<char>(code.size());
   e.replace(1, code.size(), code);
-  e.replace(9, 12, "\013MUSTZZ01XXX");
+  e[9] = static_cast<char>(bic.size());
+  e.replace(10, bic.size(), bic);
   e[21] = static_cast<char>(name.size());
   e.replace(22, name.size(), name);
   return e.substr(0, 49);

@@ -45,8 +45,10 @@ struct BankEntryBytes {
   std::string name;
 };
 
-// A 49-byte bank list entry.
-std::string BankListEntry(const std::string& code, const std::string& name);
+// A 49-byte bank list entry, laid out by hand: each field's length byte and characters, zeros
+// elsewhere.
+std::string BankListEntry(const std::string& code, const std::string& name,
+                          const std::string& bic = "MUSTZZ01XXX");
 
 // A master record of 3024 bytes: byte i holds (i * 7 + 3) mod 256, error fields 0, the version at
 // 1123 (its length byte, then its characters).
