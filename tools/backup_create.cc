@@ -13,10 +13,7 @@
 #include "backup/backupset.h"
 #include "backup/setblock.h"
 #include "backup/setwriter.h"
-#include "conversion/bankndb.h"
-#include "conversion/keyed_store.h"
-#include "conversion/masterrecord.h"
-#include "conversion/mitdb.h"
+#include "conversion/data_files.h"
 #include "platform/cp1252.h"
 #include "platform/names.h"
 #include "tool.h"
@@ -26,29 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileKind {
-  std::string_view name;  // upper case
-  std::size_t recordSize;
-  bool keyed;
-};
-
-// The product's data files in the order a set holds them; the master record comes first.
-const FileKind kProductFiles[] = {
-    {kMasterFileName, kMasterRecordSize, false},
-    {"MITDAT.DAT", kMemberEngineConfig.largestRecordLength, true},
-    {"MITDAT.IX1", static_cast<std::size_t>(IndexRecordLength(25)), true},
-    {"MITDAT.IX2", static_cast<std::size_t>(IndexRecordLength(4)), true},
-    {"MITDAT.IX3", static_cast<std::size_t>(IndexRecordLength(33)), true},
-    {"BANKDAT.DAT", kBankEngineConfig.largestRecordLength, true},
-    {"BANKDAT.IX1", static_cast<std::size_t>(IndexRecordLength(8)), true},
-};
-
 struct SourceFile {
   fs::path path;
   std::string upper;  // code page 1252, upper case
   std::size_t recordSize = 0;
   bool keyed = false;
-  std::size_t order = 0;  // position in kProductFiles, or past them
+  std::size_t order = 0;  // position in kProductDataFiles, or past them
 };
 
 struct GivenKind {
@@ -81,8 +61,7 @@ bool ParseFileOption(const std::string& value, std::map<std::string, GivenKind>&
 
 // Writes every record of one source file into the set.
 int AddSourceFile(SetWriter& writer, const SourceFile& src) {
-  std::string stored(kDataFolder);
-  stored += src.upper;
+  const std::string stored = DataFilePath(src.upper);
   SetWriteStatus status =
       writer.BeginFile(stored, static_cast<std::uint16_t>(src.recordSize), src.keyed);
   std::ifstream in(src.path, std::ios::binary);
@@ -136,12 +115,11 @@ int BackupCreate(const std::vector<std::string>& args) {
     // The restore writes the master record under this name: a set holding it is damaged.
     if (src.upper == NameKey(kMasterRestoringName))
       return Fail(src.path.string(), "the name the restore writes the master record under");
-    src.order = std::size(kProductFiles);
-    for (std::size_t k = 0; k < std::size(kProductFiles); ++k) {
-      if (kProductFiles[k].name != src.upper) continue;
-      src.order = k;
-      src.recordSize = kProductFiles[k].recordSize;
-      src.keyed = kProductFiles[k].keyed;
+    src.order = std::size(kProductDataFiles);
+    if (const ProductDataFile* known = FindProductDataFile(src.upper)) {
+      src.order = static_cast<std::size_t>(known - kProductDataFiles);
+      src.recordSize = known->recordSize;
+      src.keyed = known->keyed;
     }
     if (auto it = given.find(src.upper); it != given.end()) {
       src.recordSize = it->second.recordSize;

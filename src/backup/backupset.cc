@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conversion/data_files.h"
 #include "platform/names.h"
 
 namespace kolva {

@@ -53,10 +53,8 @@ namespace kolva {
 inline constexpr std::string_view kSetNamePrefix = "MIT";  // SeedBackupPrefix
 inline constexpr std::string_view kBackupFolder = "\\WSICH-KOLVAD";
 inline constexpr std::string_view kBackupCounterFile = "\\WKOLVAD\\ss.dat";
-inline constexpr std::string_view kDataFolder = "\\WKOLVAD\\MIT\\";
-inline constexpr std::string_view kMasterFileName = "STAMM.DAT";
-// The name the restore writes the master record under until every other file is complete
-// (restore.h); a set that names it is damaged.
+// The name the restore writes the master record (conversion/data_files.h) under until every other
+// file is complete (restore.h); a set that names it is damaged.
 inline constexpr std::string_view kMasterRestoringName = "STAMM.$$$";
 inline constexpr std::string_view kSetDataExtension = ".001";
 inline constexpr std::string_view kSetHeaderExtension = ".W01";

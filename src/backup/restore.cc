@@ -13,6 +13,7 @@
 #include "backup/setblock.h"
 #include "backup/setcheck.h"
 #include "backup/setchooser.h"
+#include "conversion/data_files.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
@@ -48,8 +49,7 @@ File target;
 // The master record is restored under this name and renamed to its stored path when every other
 // file is complete: STAMM.DAT is there only over complete data, so that a restore cut short by a
 // crash is restored again by the next setup run instead of being taken for the product's data.
-const std::string kMasterBeingRestored =
-    std::string(kDataFolder) + std::string(kMasterRestoringName);
+const std::string kMasterBeingRestored = DataFilePath(kMasterRestoringName);
 
 bool NamesFile(std::string_view storedPath, std::string_view fileName) {
   std::string_view name;
@@ -143,9 +143,7 @@ bool PlaceMasterRecord() {
 
 // Data the set replaces lose their master record before the first file is written.
 bool RemoveMasterRecord() {
-  std::string master(kDataFolder);
-  master += kMasterFileName;
-  EraseFile(master);
+  EraseFile(DataFilePath(kMasterFileName));
   int code = IoResult();
   return code == kIoOk || code == kIoFileNotFound;
 }
@@ -183,9 +181,7 @@ void DiscardFailedRestore() {
   if (target.isOpen()) FileClose(target);
   if (SetDataFile.isOpen()) FileClose(SetDataFile);
   ClearIoResult();
-  std::string master(kDataFolder);
-  master += kMasterFileName;
-  EraseFile(master);
+  EraseFile(DataFilePath(kMasterFileName));
   EraseFile(kMasterBeingRestored);
   ClearIoResult();
 }

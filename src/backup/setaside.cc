@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "conversion/data_files.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
@@ -14,12 +15,6 @@ namespace {
 
 // Plain files only, hidden and system ones too.
 constexpr int kPlainFiles = kFaReadOnly | kFaHidden | kFaSysFile | kFaArchive;
-
-std::string InDataFolder(std::string_view name) {
-  std::string path(kDataFolder);
-  path += name;
-  return path;
-}
 
 // The first \WKOLVAD\MITALT.nnn that does not exist, made; "" when none can be made.
 std::string MakeKeptDataFolder() {
@@ -42,7 +37,7 @@ bool DataFolderHoldsData() {
   bool found = false;
   bool ownLeftovers = false;
   SearchRec rec;
-  std::string pattern = InDataFolder("*.*");
+  std::string pattern = DataFilePath("*.*");
   int r = FindFirst(pattern, kPlainFiles, rec);
   // A folder that cannot be searched may hold data: the user is asked.
   if (r != kIoOk && r != kIoFileNotFound && r != kIoPathNotFound && r != kIoNoMoreFiles)
@@ -64,7 +59,7 @@ bool SetAsideReplacedFiles(const SetHeader& header, std::string& folder) {
   std::set<std::string> seen;
   auto take = [&](std::string_view name) {
     if (!seen.insert(NameKey(name)).second) return;
-    if (FileExists(InDataFolder(name))) names.emplace_back(name);
+    if (FileExists(DataFilePath(name))) names.emplace_back(name);
   };
   take(kMasterFileName);
   for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
@@ -78,12 +73,12 @@ bool SetAsideReplacedFiles(const SetHeader& header, std::string& folder) {
   if (folder.empty()) return false;
   std::size_t moved = 0;
   for (; moved < names.size(); ++moved) {
-    RenameFile(InDataFolder(names[moved]), folder + "\\" + names[moved]);
+    RenameFile(DataFilePath(names[moved]), folder + "\\" + names[moved]);
     if (IoResult() != kIoOk) break;
   }
   if (moved == names.size()) return true;
   while (moved-- > 0) {
-    RenameFile(folder + "\\" + names[moved], InDataFolder(names[moved]));
+    RenameFile(folder + "\\" + names[moved], DataFilePath(names[moved]));
     ClearIoResult();
   }
   RemoveDir(folder);

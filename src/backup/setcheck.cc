@@ -8,6 +8,7 @@
 
 #include "backup/setblock.h"
 #include "backup/setwriter.h"
+#include "conversion/data_files.h"
 #include "platform/cp1252.h"
 #include "platform/names.h"
 
@@ -105,7 +106,8 @@ class SetChecker::Impl {
       std::string path = Shown(e.storedPath.view());
       std::string_view name;
       if (!DataFileNameOf(e.storedPath.view(), name)) {
-        HeaderFault(label + "stored path \"" + path + "\" names no file of \\WKOLVAD\\MIT\\");
+        HeaderFault(label + "stored path \"" + path + "\" names no file of " +
+                    std::string(kDataFolder));
       } else {
         names_[i] = Shown(name);
         auto [it, fresh] = seen.emplace(NameKey(name), i);
