@@ -2,6 +2,7 @@
 // extracted again byte for byte; damaged sets named line by line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -225,6 +226,36 @@ TEST_F(BackupTool, CreateRefusesWhatItCannotStore) {
       EXPECT_FALSE(fs::exists(dir_ / "sets/MIT00001.001")) << c.name;
       EXPECT_FALSE(fs::exists(dir_ / "sets/MIT00001.W01")) << c.name;
     }
+  }
+}
+
+// Every file of the product is stored with its record size and kind by name alone, in any case,
+// in the order the product's files keep in a set, whatever order the folder lists them in.
+TEST_F(BackupTool, TheProductsFilesNeedNoOption) {
+  struct File {
+    const char* name;  // as on disk
+    const char* stored;
+    std::size_t size;
+    int keyed;
+  } files[] = {
+      {"bankdat.ix1", "BANKDAT.IX1", 243, 1}, {"BankDat.Dat", "BANKDAT.DAT", 52, 1},
+      {"MITDAT.IX3", "MITDAT.IX3", 593, 1},   {"mitdat.ix2", "MITDAT.IX2", 187, 1},
+      {"MITDAT.IX1", "MITDAT.IX1", 481, 1},   {"mitdat.dat", "MITDAT.DAT", 507, 1},
+      {"stamm.dat", "STAMM.DAT", 3024, 0},
+  };
+  for (const File& f : files) Spit(Data(f.name), std::string(2 * f.size, '\0'));
+  ProgramResult created = RunTool({"backup", "create", (dir_ / "data").string(), Sets(), "2"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  ProgramResult listed = RunTool({"backup", "list", Sets()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::size_t at = 0;
+  int entry = 0;
+  for (auto f = std::rbegin(files); f != std::rend(files); ++f) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%4d  \\WKOLVAD\\MIT\\%-27s  record size %5zu  keyed %d",
+                  ++entry, f->stored, f->size, f->keyed);
+    at = listed.out.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << listed.out;
   }
 }
 
