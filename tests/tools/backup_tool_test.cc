@@ -12,6 +12,7 @@
 
 #include "backup/backupset.h"
 #include "backup/setblock.h"
+#include "conversion/data_files.h"
 #include "support/program_run.h"
 #include "support/set_fixture.h"
 
@@ -256,6 +257,15 @@ TEST_F(BackupTool, TheProductsFilesNeedNoOption) {
                   ++entry, f->stored, f->size, f->keyed);
     at = listed.out.find(line, at);
     EXPECT_NE(at, std::string::npos) << line << "\n" << listed.out;
+  }
+}
+
+// The help names each of the product's files with the record size create gives it.
+TEST_F(BackupTool, HelpNamesEachProductFileWithItsRecordSize) {
+  ProgramResult help = RunTool({"backup", "--help"});
+  for (const ProductDataFile& f : kProductDataFiles) {
+    const std::string named = std::string(f.name) + " " + std::to_string(f.recordSize);
+    EXPECT_NE((help.out + help.err).find(named), std::string::npos) << named;
   }
 }
 
