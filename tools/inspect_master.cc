@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conversion/masterrecord.h"
-#include "examine.h"
+#include "inspect.h"
 #include "platform/cp1252.h"
 #include "tool.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "examine.h"
+#include "inspect.h"
 #include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
 #include "tool.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "examine.h"
+#include "inspect.h"
 #include "tool.h"
 
 namespace kolva::tool {

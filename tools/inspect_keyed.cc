@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/keyed_check.h"
-#include "examine.h"
+#include "inspect.h"
 #include "platform/parse.h"
 #include "tool.h"
 
