@@ -7,54 +7,43 @@
 
 #include "conversion/keyed_check.h"
 #include "inspect.h"
-#include "platform/parse.h"
 #include "tool.h"
 
 namespace kolva::tool {
 namespace {
 
-int Usage(const char* what) {
-  std::fprintf(stderr,
-               "kolva-tool inspect keyed: %s\n"
-               "usage: kolva-tool inspect keyed FILE --key K [--dups] [--entries]\n"
-               "       kolva-tool inspect keyed FILE [--record-length L]\n",
-               what);
-  return 2;
-}
+constexpr char kUsage[] =
+    "usage: kolva-tool inspect keyed FILE --key K [--dups] [--entries]\n"
+    "       kolva-tool inspect keyed FILE [--record-length L]\n";
 
-bool ParseNumber(const std::string& s, int low, int high, int* out) {
-  int v = 0;
-  if (!ParseDecimal(s, v) || v < low || v > high) return false;
-  *out = v;
-  return true;
+constexpr ToolOption kOptions[] = {
+    {"--key", "K"},
+    {"--dups", ""},
+    {"--entries", ""},
+    {"--record-length", "L"},
+};
+
+int Usage(const std::string& what) {
+  return UsageError("inspect keyed", what, kUsage);
 }
 
 }  // namespace
 
 int InspectKeyed(const std::vector<std::string>& args) {
-  std::string file;
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, kOptions, "inspect keyed", kUsage, a)) return status;
+  if (a.words.empty()) return Usage("no FILE given");
+  if (a.words.size() > 1) return Usage("unexpected argument '" + a.words[1] + "'");
+  const std::string& file = a.words[0];
   int key = -1;
   int recordLength = 0;
-  bool dups = false;
-  bool entries = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--dups") {
-      dups = true;
-    } else if (a == "--entries") {
-      entries = true;
-    } else if (a == "--key" || a == "--record-length") {
-      if (i + 1 == args.size()) return Usage((a + " needs a number").c_str());
-      bool ok = a == "--key" ? ParseNumber(args[++i], 0, 255, &key)
-                             : ParseNumber(args[++i], 14, 65535, &recordLength);
-      if (!ok) return Usage((a + " " + args[i] + ": not a valid number").c_str());
-    } else if (a.rfind("--", 0) == 0 || !file.empty()) {
-      return Usage(("unexpected argument '" + a + "'").c_str());
-    } else {
-      file = a;
-    }
-  }
-  if (file.empty()) return Usage("no FILE given");
+  const bool dups = a.Has("--dups");
+  const bool entries = a.Has("--entries");
+  if (const std::string* v = a.Value("--key"); v && !ParseRanged(*v, 0, 255, key))
+    return Usage("--key " + *v + ": not a valid number");
+  if (const std::string* v = a.Value("--record-length");
+      v && !ParseRanged(*v, 14, 65535, recordLength))
+    return Usage("--record-length " + *v + ": not a valid number");
   if (key < 0 && (dups || entries)) return Usage("--dups and --entries need --key");
 
   std::string bytes;
