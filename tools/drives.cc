@@ -22,7 +22,8 @@ int Run(const std::vector<std::string>& args) {
   if (int status = ReadToolArgs(args, kOptions, "drives", kHelp, a)) return status;
   if (!a.words.empty())
     return UsageError("drives", "unexpected argument '" + a.words[0] + "'", kHelp);
-  std::string dir = a.Has("--drives") ? *a.Value("--drives") : "";
+  const std::string* given = a.Value("--drives");
+  std::string dir = given ? *given : "";
   if (dir.empty()) dir = DefaultDriveMapDir();
   std::string error;
   if (!LoadDriveMap(dir, &error)) return Fail(dir, error.empty() ? "cannot load" : error);
