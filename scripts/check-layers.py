@@ -10,6 +10,11 @@ header of the window layer and no header of a window unit. A folder names its wi
 CMakeLists.txt as `set(<NAME>_WINDOW_UNITS file.cc ...)`. kolva-tool links neither the application,
 the viewer, a window library nor Qt.
 
+Each target of src/ and tools/ links what it includes, and includes what it links: a header of a
+project library that the target links neither itself nor through its links is named at the
+include; a link to a project library whose folder's headers the target never includes is named at
+the link in the CMakeLists.txt.
+
 It also checks that every benchmark is built: each folder under bench/ is added by
 bench/CMakeLists.txt, and each program the table of bench/README.md names is made by one of them
 (a script, named with its folder, must be there).
@@ -110,6 +115,103 @@ def check_tool_links(root):
     return faults
 
 
+def cmake_targets(root):
+    """The targets of the CMakeLists.txt of src/ and tools/, in the order they are defined: name ->
+    {"folder", "library", "sources" (paths relative to root), "links": [(name, file, line)]}."""
+    targets = {}
+    lists = sorted(p for top in ("src", "tools") for p in (root / top).rglob("CMakeLists.txt"))
+    for cmake in lists:
+        folder = cmake.parent.relative_to(root)
+        raw = cmake.read_text()
+        text = re.sub(r"#[^\n]*", lambda m: " " * len(m.group(0)), raw)  # keeps every offset
+        variables = {name: body.split()
+                     for name, body in re.findall(r"\bset\(\s*(\w+)\b([^)]*)\)", text)}
+
+        def words(body, start):
+            """Each word of a call's body with its line, ${VAR} spelled out."""
+            for match in re.finditer(r"\S+", body):
+                line = text.count("\n", 0, start + match.start()) + 1
+                var = re.fullmatch(r"\$\{(\w+)\}", match.group(0))
+                for word in variables.get(var.group(1), []) if var else [match.group(0)]:
+                    yield word, line
+
+        for call in re.finditer(r"\b(kolva_add_library|add_library|add_executable|"
+                                r"target_link_libraries)\(\s*([\w-]+)([^)]*)\)", text):
+            kind, name, body = call.groups()
+            start = call.start(3)
+            if kind == "target_link_libraries":
+                if name in targets:
+                    targets[name]["links"] += [
+                        (word, cmake.relative_to(root), line) for word, line in words(body, start)
+                        if word not in ("PUBLIC", "PRIVATE", "INTERFACE")]
+                continue
+            target = targets.setdefault(name, {"folder": folder, "sources": [], "links": [],
+                                               "library": kind != "add_executable"})
+            part = "SOURCES"
+            for word, line in words(body, start):
+                if word in ("SOURCES", "LINKS", "STATIC", "SHARED", "INTERFACE"):
+                    part = "LINKS" if word == "LINKS" else "SOURCES"
+                elif part == "LINKS":
+                    target["links"].append((word, cmake.relative_to(root), line))
+                elif word.endswith(".cc"):
+                    target["sources"].append(folder / word)
+    return targets
+
+
+def check_links(root):
+    """Each target's includes against its links, both ways: a project library it links but whose
+    folder it includes no header of, and a header of a project library it includes but links
+    neither itself nor through what it links. A header belongs to the target that builds the source
+    of its name, else to the first target of its folder. A link is judged by the folder because a
+    folder's window library stands behind the operations its Qt-free headers declare (the dialog
+    windows behind shared/dialogs.h): including the folder uses both."""
+    targets = cmake_targets(root)
+    libraries = {name for name, t in targets.items() if t["library"]}
+    owner = {}
+    for name, target in targets.items():
+        for source in target["sources"]:
+            owner.setdefault(source.with_suffix(".h"), name)
+    for name, target in targets.items():
+        for header in sorted((root / target["folder"]).glob("*.h")):
+            owner.setdefault(header.relative_to(root), name)
+
+    def reach(name, seen):
+        for link, _, _ in targets.get(name, {}).get("links", []):
+            if link in libraries and link not in seen:
+                seen.add(link)
+                reach(link, seen)
+        return seen
+
+    faults = []
+    for name, target in targets.items():
+        files = target["sources"] + sorted(h for h, o in owner.items() if o == name)
+        reached = reach(name, set())
+        used = set()
+        for rel in files:
+            path = root / rel
+            if not path.is_file():
+                continue
+            for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match or match.group(1) != '"':
+                    continue
+                include = match.group(2)
+                header = pathlib.Path("src", include) if "/" in include else rel.parent / include
+                library = owner.get(header)
+                if library is None or library == name:
+                    continue
+                used.add(targets[library]["folder"])
+                if library not in reached:
+                    faults.append(f"{rel}:{number}: {line.strip()}: {name} includes a header of "
+                                  f"{library} but does not link it")
+        for link, cmake, number in target["links"]:
+            if link in libraries and targets[link]["folder"] not in used:
+                text = (root / cmake).read_text().splitlines()[number - 1].strip()
+                faults.append(f"{cmake}:{number}: {text}: {name} links {link} but includes no "
+                              f"header of {targets[link]['folder']}")
+    return faults
+
+
 def check_bench(root):
     """Folders under bench/ that bench/CMakeLists.txt does not add, and programs of the table in
     bench/README.md that no added folder makes."""
@@ -157,6 +259,7 @@ def main():
             if path.suffix in (".h", ".cc") and path.is_file():
                 faults += check_file(root, path, units)
     faults += check_tool_links(root)
+    faults += check_links(root)
     faults += check_bench(root)
     for fault in faults:
         print(fault)

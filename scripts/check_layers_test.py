@@ -99,6 +99,101 @@ class CheckLayers(unittest.TestCase):
                                          "src/shared may not include app\n")
 
 
+# A small tree of targets: the platform library, the shared services with a window library, and a
+# subsystem and kolva-tool whose links and includes each case sets.
+LINK_TREE = {
+    "src/platform/CMakeLists.txt": "set(PLATFORM_SOURCES\n  text.cc\n)\nkolva_add_library("
+                                   "kolva_platform SOURCES ${PLATFORM_SOURCES})\n",
+    "src/platform/text.h": "// texts\n",
+    "src/platform/text.cc": '#include "platform/text.h"\n',
+    "src/platform/parse.h": "// a header without a source\n",
+    "src/shared/CMakeLists.txt": "set(SHARED_SOURCES dialogs.cc)\n"
+                                 "set(SHARED_WINDOW_UNITS info.cc)\n"
+                                 "kolva_add_library(kolva_shared SOURCES ${SHARED_SOURCES}\n"
+                                 "                  LINKS kolva_platform)\n"
+                                 "kolva_add_library(kolva_shared_ui\n"
+                                 "  SOURCES ${SHARED_WINDOW_UNITS} LINKS kolva_shared)\n",
+    "src/shared/dialogs.h": '#include "platform/text.h"\n',
+    "src/shared/dialogs.cc": '#include "shared/dialogs.h"\n',
+    "src/shared/info.h": "// the dialog window\n",
+    "src/shared/info.cc": '#include "shared/info.h"\n#include "shared/dialogs.h"\n',
+}
+
+
+def link_faults(files):
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        for name, text in {**LINK_TREE, **files}.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        return check_layers.check_links(root)
+
+
+def payload(links, *includes):
+    return {
+        "src/payload/CMakeLists.txt": "# the payload\nset(PAYLOAD_SOURCES archive.cc)\n"
+                                      "kolva_add_library(kolva_payload SOURCES ${PAYLOAD_SOURCES}\n"
+                                      f"                  LINKS {links})\n",
+        "src/payload/archive.cc": "".join(f'#include "{i}"\n' for i in includes),
+    }
+
+
+class CheckLinks(unittest.TestCase):
+    def test_links_that_match_the_includes(self):
+        for links, includes in [
+            ("kolva_platform kolva_shared", ["platform/text.h", "shared/dialogs.h"]),
+            ("kolva_shared", ["platform/text.h", "shared/dialogs.h"]),  # platform through shared
+            ("kolva_platform", ["platform/parse.h"]),  # a header without a source is its folder's
+            ("kolva_shared_ui", ["shared/dialogs.h"]),  # the windows behind the dialog operations
+            ("kolva_shared_ui", ["shared/info.h"]),
+            ("kolva_platform\n  # kolva_shared (a comment is no link)\n", ["platform/text.h"]),
+        ]:
+            with self.subTest(links=links, includes=includes):
+                self.assertEqual(link_faults(payload(links, *includes)), [])
+
+    def test_a_link_whose_folder_is_never_included_is_named_at_the_link(self):
+        self.assertEqual(link_faults(payload("kolva_platform kolva_shared", "platform/text.h")), [
+            "src/payload/CMakeLists.txt:4: LINKS kolva_platform kolva_shared): kolva_payload "
+            "links kolva_shared but includes no header of src/shared"])
+
+    def test_an_include_of_a_library_not_linked_is_named_at_the_include(self):
+        self.assertEqual(link_faults(payload("kolva_platform", "platform/text.h",
+                                             "shared/dialogs.h")), [
+            'src/payload/archive.cc:2: #include "shared/dialogs.h": kolva_payload includes a '
+            "header of kolva_shared but does not link it"])
+        # The window library's header wants the window library, not only its folder's other one.
+        self.assertEqual(link_faults(payload("kolva_shared", "shared/dialogs.h",
+                                             "shared/info.h")), [
+            'src/payload/archive.cc:2: #include "shared/info.h": kolva_payload includes a '
+            "header of kolva_shared_ui but does not link it"])
+
+    def test_a_header_is_judged_with_its_target(self):
+        files = payload("kolva_platform", "payload/archive.h")
+        files["src/payload/archive.h"] = '#include "platform/text.h"\n#include "shared/dialogs.h"\n'
+        self.assertEqual(link_faults(files), [
+            'src/payload/archive.h:2: #include "shared/dialogs.h": kolva_payload includes a '
+            "header of kolva_shared but does not link it"])
+
+    def test_kolva_tool_links_what_its_files_include(self):
+        tool = {
+            "tools/CMakeLists.txt": "set(TOOL_SOURCES\n  main.cc\n)\n"
+                                    "add_executable(kolva-tool ${TOOL_SOURCES})\n"
+                                    "target_link_libraries(kolva-tool PRIVATE kolva_platform\n"
+                                    "                      kolva_shared)\n",
+            "tools/main.cc": '#include "tool.h"\n#include "platform/text.h"\n',
+            "tools/tool.h": "// beside the file\n",
+        }
+        self.assertEqual(link_faults(tool), [
+            "tools/CMakeLists.txt:6: kolva_shared): kolva-tool links kolva_shared but includes no "
+            "header of src/shared"])
+        tool["tools/tool.h"] = '#include "shared/dialogs.h"\n'
+        self.assertEqual(link_faults(tool), [])
+
+    def test_the_project_links_what_it_includes(self):
+        root = pathlib.Path(__file__).resolve().parent.parent
+        self.assertEqual(check_layers.check_links(root), [])
+
+
 BENCH_README = """# Benchmarks
 
 | Benchmark | compared with | command |

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "backup/backupset.h"
@@ -61,17 +60,18 @@ int Run(const std::vector<std::string>& args) {
 const Subcommand kBackup("backup", "write, list, verify and extract backup sets", kHelp, Run);
 
 int BackupUsage(const std::string& what) {
-  std::fprintf(stderr, "kolva-tool backup: %s\n%s", what.c_str(), kHelp);
-  return 2;
+  return UsageError("backup", what, kHelp);
 }
 
-bool ParseNumber(const std::string& s, long low, long high, long* out) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
-  *out = v;
-  return true;
+int ReadBackupArgs(const std::vector<std::string>& args, std::span<const ToolOption> table,
+                   ToolArgs& out) {
+  return ReadToolArgs(args, table, "backup", kHelp, out);
+}
+
+bool ParseSetNumber(const std::string& text, std::uint32_t& number) {
+  if (ParseRanged<std::uint32_t>(text, 0, kMaxSetNameNumber, number)) return true;
+  BackupUsage("NUMBER " + text + ": not a set number of 0 to 99999");
+  return false;
 }
 
 std::string SetFileName(std::uint32_t number, std::string_view extension) {

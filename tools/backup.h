@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tool.h"
 
 namespace kolva::tool {
 
@@ -20,8 +23,11 @@ int BackupExtract(const std::vector<std::string>& args);
 
 // Prints "kolva-tool backup: WHAT" and the usage to stderr; returns 2.
 int BackupUsage(const std::string& what);
-// A decimal number of low..high.
-bool ParseNumber(const std::string& s, long low, long high, long* out);
+// Reads an action's arguments by its option table (ReadToolArgs, with backup's usage); 0 or 2.
+int ReadBackupArgs(const std::vector<std::string>& args, std::span<const ToolOption> table,
+                   ToolArgs& out);
+// A set number of 0..99999; false, after the usage error, for anything else.
+bool ParseSetNumber(const std::string& text, std::uint32_t& number);
 // The set's file name: "MIT00012" + extension.
 std::string SetFileName(std::uint32_t number, std::string_view extension);
 

@@ -1,7 +1,7 @@
 // kolva-tool backup create: a set from every file of a data folder, the product's files known by
 // name, others by --file.
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,11 +42,11 @@ bool ParseFileOption(const std::string& value, std::map<std::string, GivenKind>&
   std::size_t c2 = value.rfind(':');
   std::size_t c1 =
       c2 == std::string::npos || c2 == 0 ? std::string::npos : value.rfind(':', c2 - 1);
-  long size = 0;
-  long keyed = 0;
+  std::size_t size = 0;
+  int keyed = 0;
   if (c1 == std::string::npos || c1 == 0 ||
-      !ParseNumber(value.substr(c1 + 1, c2 - c1 - 1), 1, 65535, &size) ||
-      !ParseNumber(value.substr(c2 + 1), 0, 1, &keyed)) {
+      !ParseRanged<std::size_t>(value.substr(c1 + 1, c2 - c1 - 1), 1, 65535, size) ||
+      !ParseRanged(value.substr(c2 + 1), 0, 1, keyed)) {
     *error = "--file " + value + ": expected NAME:SIZE:KEYED (SIZE 1..65535, KEYED 0 or 1)";
     return false;
   }
@@ -55,7 +55,7 @@ bool ParseFileOption(const std::string& value, std::map<std::string, GivenKind>&
     *error = "--file " + value + ": the name has a character outside code page 1252";
     return false;
   }
-  given[NameKey(cp)] = GivenKind{static_cast<std::size_t>(size), keyed == 1};
+  given[NameKey(cp)] = GivenKind{size, keyed == 1};
   return true;
 }
 
@@ -75,36 +75,39 @@ int AddSourceFile(SetWriter& writer, const SourceFile& src) {
   return 0;
 }
 
-}  // namespace
+// What backup create is asked to do.
+struct CreateArgs {
+  fs::path dataDir;
+  fs::path setDir;
+  std::uint32_t number = 0;
+  std::map<std::string, GivenKind> given;  // --file, by the name in upper case
+  std::int32_t stamp = 0;
+};
 
-int BackupCreate(const std::vector<std::string>& args) {
-  std::vector<std::string> positional;
-  std::map<std::string, GivenKind> given;
-  long stamp = 0;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--file" || a == "--stamp") {
-      if (i + 1 == args.size()) return BackupUsage(a + " needs a value");
-      std::string error;
-      if (a == "--file" && !ParseFileOption(args[++i], given, &error)) return BackupUsage(error);
-      if (a == "--stamp" && !ParseNumber(args[++i], INT32_MIN, INT32_MAX, &stamp))
-        return BackupUsage("--stamp " + args[i] + ": not a 32-bit number");
-    } else if (a.rfind("--", 0) == 0) {
-      return BackupUsage("unexpected option '" + a + "'");
-    } else {
-      positional.push_back(a);
-    }
+constexpr ToolOption kCreateOptions[] = {{"--file", "NAME:SIZE:KEYED"}, {"--stamp", "S"}};
+
+// Reads the arguments of backup create; 0, or 2 after the usage error.
+int ReadCreateArgs(const std::vector<std::string>& args, CreateArgs& out) {
+  ToolArgs a;
+  if (int status = ReadBackupArgs(args, kCreateOptions, a)) return status;
+  for (const auto& [name, value] : a.options) {
+    std::string error;
+    if (name == "--file" && !ParseFileOption(value, out.given, &error)) return BackupUsage(error);
+    if (name == "--stamp" && !ParseRanged<std::int32_t>(value, INT32_MIN, INT32_MAX, out.stamp))
+      return BackupUsage("--stamp " + value + ": not a 32-bit number");
   }
-  if (positional.size() != 3) return BackupUsage("create needs DATADIR SETDIR NUMBER");
-  long number = 0;
-  if (!ParseNumber(positional[2], 0, kMaxSetNameNumber, &number))
-    return BackupUsage("NUMBER " + positional[2] + ": not a set number of 0 to 99999");
-  const fs::path dataDir = positional[0];
-  const fs::path setDir = positional[1];
+  if (a.words.size() != 3) return BackupUsage("create needs DATADIR SETDIR NUMBER");
+  if (!ParseSetNumber(a.words[2], out.number)) return 2;
+  out.dataDir = a.words[0];
+  out.setDir = a.words[1];
+  return 0;
+}
 
+// Every file of the data folder with its record size, in the order the set holds them; 0, or 1
+// after the line naming the file that cannot go into a set.
+int CollectSources(const CreateArgs& args, std::vector<SourceFile>& sources) {
   std::error_code ec;
-  std::vector<SourceFile> sources;
-  for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+  for (const auto& entry : fs::directory_iterator(args.dataDir, ec)) {
     if (!entry.is_regular_file()) continue;
     SourceFile src;
     src.path = entry.path();
@@ -121,7 +124,7 @@ int BackupCreate(const std::vector<std::string>& args) {
       src.recordSize = known->recordSize;
       src.keyed = known->keyed;
     }
-    if (auto it = given.find(src.upper); it != given.end()) {
+    if (auto it = args.given.find(src.upper); it != args.given.end()) {
       src.recordSize = it->second.recordSize;
       src.keyed = it->second.keyed;
     }
@@ -136,19 +139,24 @@ int BackupCreate(const std::vector<std::string>& args) {
                                          std::to_string(src.recordSize) + "-byte records");
     sources.push_back(src);
   }
-  if (ec) return Fail(dataDir.string(), "cannot be read: " + ec.message());
+  if (ec) return Fail(args.dataDir.string(), "cannot be read: " + ec.message());
   std::sort(sources.begin(), sources.end(), [](const SourceFile& a, const SourceFile& b) {
     return a.order != b.order ? a.order < b.order : a.upper < b.upper;
   });
   if (sources.size() > kMaxSetFiles)
-    return Fail(dataDir.string(), "holds " + std::to_string(sources.size()) +
-                                      " files; a set holds at most " +
-                                      std::to_string(kMaxSetFiles));
+    return Fail(args.dataDir.string(), "holds " + std::to_string(sources.size()) +
+                                           " files; a set holds at most " +
+                                           std::to_string(kMaxSetFiles));
+  return 0;
+}
 
-  fs::create_directories(setDir, ec);
-  const auto number32 = static_cast<std::uint32_t>(number);
-  const fs::path dataPath = setDir / SetFileName(number32, kSetDataExtension);
-  const fs::path headerPath = setDir / SetFileName(number32, kSetHeaderExtension);
+// Writes the set's data file and then its header file; on a fault removes both and returns 1
+// after the line naming it.
+int WriteSet(const CreateArgs& args, const std::vector<SourceFile>& sources) {
+  std::error_code ec;
+  fs::create_directories(args.setDir, ec);
+  const fs::path dataPath = args.setDir / SetFileName(args.number, kSetDataExtension);
+  const fs::path headerPath = args.setDir / SetFileName(args.number, kSetHeaderExtension);
   std::ofstream data(dataPath, std::ios::binary | std::ios::trunc);
   if (!data) return Fail(dataPath.string(), "cannot be created");
   std::uint64_t blocks = 0;
@@ -157,7 +165,7 @@ int BackupCreate(const std::vector<std::string>& args) {
         ++blocks;
         return static_cast<bool>(data.write(reinterpret_cast<const char*>(block), kBlockSize));
       },
-      static_cast<std::int32_t>(stamp));
+      args.stamp);
   auto discard = [&] {
     data.close();
     fs::remove(dataPath, ec);
@@ -175,18 +183,25 @@ int BackupCreate(const std::vector<std::string>& args) {
     return Fail(dataPath.string(), "cannot be written");
   }
   data.close();
-  std::vector<std::uint8_t> record(kSetHeaderSize);
-  EncodeSetHeader(header, record.data());
-  std::ofstream head(headerPath, std::ios::binary | std::ios::trunc);
-  if (!head.write(reinterpret_cast<const char*>(record.data()),
-                  static_cast<std::streamsize>(record.size())) ||
-      !head.flush()) {
+  std::string record(kSetHeaderSize, '\0');
+  EncodeSetHeader(header, reinterpret_cast<std::uint8_t*>(record.data()));
+  if (!WriteWholeFile(headerPath.string(), record)) {
     discard();
     return Fail(headerPath.string(), "cannot be written");
   }
-  std::printf("%s: %zu files, %llu blocks\n", SetName(number32).str().c_str(), sources.size(),
+  std::printf("%s: %zu files, %llu blocks\n", SetName(args.number).str().c_str(), sources.size(),
               static_cast<unsigned long long>(blocks));
   return 0;
+}
+
+}  // namespace
+
+int BackupCreate(const std::vector<std::string>& args) {
+  CreateArgs a;
+  if (int status = ReadCreateArgs(args, a)) return status;
+  std::vector<SourceFile> sources;
+  if (int status = CollectSources(a, sources)) return status;
+  return WriteSet(a, sources);
 }
 
 }  // namespace kolva::tool

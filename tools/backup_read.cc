@@ -83,8 +83,10 @@ void ListSet(std::uint32_t number, const std::optional<fs::path>& headerPath,
 }  // namespace
 
 int BackupList(const std::vector<std::string>& args) {
-  if (args.size() != 1) return BackupUsage("list needs SETDIR");
-  const fs::path dir = args[0];
+  ToolArgs a;
+  if (int status = ReadBackupArgs(args, {}, a)) return status;
+  if (a.words.size() != 1) return BackupUsage("list needs SETDIR");
+  const fs::path dir = a.words[0];
   struct Files {
     std::optional<fs::path> header;
     std::optional<fs::path> data;
@@ -117,14 +119,13 @@ fs::path SetFileIn(const fs::path& dir, std::uint32_t number, std::string_view e
 }
 
 // Opens and checks set number of dir; prints one line per fault. Returns 0 for a sound set.
-int OpenChecked(const std::vector<std::string>& args, MappedFile& head, MappedFile& data,
+int OpenChecked(const std::vector<std::string>& words, MappedFile& head, MappedFile& data,
                 SetCheck& check, fs::path& headerPath, fs::path& dataPath) {
-  long number = 0;
-  if (!ParseNumber(args[1], 0, kMaxSetNameNumber, &number))
-    return BackupUsage("NUMBER " + args[1] + ": not a set number of 0 to 99999");
-  const fs::path dir = args[0];
-  headerPath = SetFileIn(dir, static_cast<std::uint32_t>(number), kSetHeaderExtension);
-  dataPath = SetFileIn(dir, static_cast<std::uint32_t>(number), kSetDataExtension);
+  std::uint32_t number = 0;
+  if (!ParseSetNumber(words[1], number)) return 2;
+  const fs::path dir = words[0];
+  headerPath = SetFileIn(dir, number, kSetHeaderExtension);
+  dataPath = SetFileIn(dir, number, kSetDataExtension);
   std::string error;
   if (!head.Open(headerPath.string(), &error)) return Fail(headerPath.string(), error);
   if (!data.Open(dataPath.string(), &error)) return Fail(dataPath.string(), error);
@@ -137,11 +138,13 @@ int OpenChecked(const std::vector<std::string>& args, MappedFile& head, MappedFi
 }  // namespace
 
 int BackupVerify(const std::vector<std::string>& args) {
-  if (args.size() != 2) return BackupUsage("verify needs SETDIR NUMBER");
+  ToolArgs a;
+  if (int status = ReadBackupArgs(args, {}, a)) return status;
+  if (a.words.size() != 2) return BackupUsage("verify needs SETDIR NUMBER");
   MappedFile head, data;
   SetCheck check;
   fs::path headerPath, dataPath;
-  if (int status = OpenChecked(args, head, data, check, headerPath, dataPath)) return status;
+  if (int status = OpenChecked(a.words, head, data, check, headerPath, dataPath)) return status;
   std::uint64_t records = 0;
   for (std::uint64_t r : check.records) records += r;
   std::printf("%s: sound, %zu files, %llu records\n", dataPath.string().c_str(),
@@ -150,15 +153,17 @@ int BackupVerify(const std::vector<std::string>& args) {
 }
 
 int BackupExtract(const std::vector<std::string>& args) {
-  if (args.size() != 3) return BackupUsage("extract needs SETDIR NUMBER OUTDIR");
+  ToolArgs a;
+  if (int status = ReadBackupArgs(args, {}, a)) return status;
+  if (a.words.size() != 3) return BackupUsage("extract needs SETDIR NUMBER OUTDIR");
   MappedFile head, data;
   SetCheck check;
   fs::path headerPath, dataPath;
-  if (int status = OpenChecked(args, head, data, check, headerPath, dataPath)) {
+  if (int status = OpenChecked(a.words, head, data, check, headerPath, dataPath)) {
     if (status == 1) std::fprintf(stderr, "kolva-tool: nothing extracted\n");
     return status;
   }
-  const fs::path outDir = args[2];
+  const fs::path outDir = a.words[2];
   std::error_code ec;
   fs::create_directories(outDir, ec);
   const auto* blocks = reinterpret_cast<const std::uint8_t*>(data.View().data());

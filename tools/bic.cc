@@ -108,10 +108,7 @@ namespace {
 int Compile(const std::string& csvPath, const std::string& bicPath) {
   std::string records;
   if (int status = CompileBankList(csvPath, records)) return status;
-  std::ofstream out(bicPath, std::ios::binary | std::ios::trunc);
-  out.write(records.data(), static_cast<std::streamsize>(records.size()));
-  out.close();
-  if (!out) return Fail(bicPath, "cannot be written");
+  if (!WriteWholeFile(bicPath, records)) return Fail(bicPath, "cannot be written");
   return 0;
 }
 
@@ -146,10 +143,12 @@ int Decompile(const std::string& bicPath) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() == 3 && args[0] == "compile") return Compile(args[1], args[2]);
-  if (args.size() == 2 && args[0] == "decompile") return Decompile(args[1]);
-  std::fputs(kHelp, stderr);
-  return 2;
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, {}, "bic", kHelp, a)) return status;
+  const std::vector<std::string>& w = a.words;
+  if (w.size() == 3 && w[0] == "compile") return Compile(w[1], w[2]);
+  if (w.size() == 2 && w[0] == "decompile") return Decompile(w[1]);
+  return UsageError("bic", "expected compile CSV BICFILE or decompile BICFILE", kHelp);
 }
 
 const Subcommand kBic("bic", "compile the bank list bic.txt from CSV, and back", kHelp, Run);

@@ -17,17 +17,13 @@ constexpr const char* kHelp =
     "reports (from drives.ini or the host's).\n";
 
 int Run(const std::vector<std::string>& args) {
-  std::string dir;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--drives" && i + 1 < args.size()) {
-      dir = args[++i];
-    } else if (args[i].rfind("--drives=", 0) == 0) {
-      dir = args[i].substr(9);
-    } else {
-      std::fputs(kHelp, stderr);
-      return 2;
-    }
-  }
+  static constexpr ToolOption kOptions[] = {{"--drives", "DIR"}};
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, kOptions, "drives", kHelp, a)) return status;
+  if (!a.words.empty())
+    return UsageError("drives", "unexpected argument '" + a.words[0] + "'", kHelp);
+  const std::string* given = a.Value("--drives");
+  std::string dir = given ? *given : "";
   if (dir.empty()) dir = DefaultDriveMapDir();
   std::string error;
   if (!LoadDriveMap(dir, &error)) return Fail(dir, error.empty() ? "cannot load" : error);

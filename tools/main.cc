@@ -1,7 +1,5 @@
 // kolva-tool: the maker's command-line tools for installation media and product data.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,24 +33,6 @@ void Usage(FILE* out) {
 
 Subcommand::Subcommand(const char* name, const char* summary, const char* help, SubcommandFn run) {
   Registry()[name] = Entry{summary, help, run};
-}
-
-int Fail(const std::string& file, const std::string& what) {
-  std::fprintf(stderr, "kolva-tool: %s: %s\n", file.c_str(), what.c_str());
-  return 1;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const auto& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
 }
 
 }  // namespace kolva::tool

@@ -2,15 +2,14 @@
 // benchmarks. The keyed record files are written with the engine itself, through a drive map whose
 // drive C is OUTDIR. The same arguments give the same bytes.
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/bank_list.h"
@@ -133,52 +132,36 @@ struct Options {
 };
 
 int Usage(const std::string& what) {
-  std::fprintf(stderr, "kolva-tool mkdata: %s\n%s", what.c_str(), kHelp);
-  return 2;
+  return UsageError("mkdata", what, kHelp);
 }
 
-bool ParseCount(const std::string& s, long low, long high, long* out) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+constexpr ToolOption kOptions[] = {
+    {"--version", "V"}, {"--members", "N"},     {"--banks", "M"},
+    {"--seed", "S"},    {"--bank-list", "CSV"},
+};
 
 // Returns 0 when the arguments are usable, else the exit status.
 int ParseOptions(const std::vector<std::string>& args, Options& o) {
-  bool versionGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--version" || a == "--members" || a == "--banks" || a == "--seed") {
-      if (i + 1 == args.size()) return Usage(a + " needs a value");
-      const std::string& v = args[++i];
-      long n = 0;
-      if (a == "--version") {
-        if (!Utf8ToCp1252(v, o.version) || o.version.size() > 255)
-          return Usage("--version '" + v +
-                       "': not a text of at most 255 code page 1252 characters");
-        versionGiven = true;
-      } else if (a == "--seed") {
-        if (!ParseCount(v, 0, 4294967295L, &n)) return Usage("--seed '" + v + "': not a number");
-        o.seed = static_cast<std::uint32_t>(n);
-      } else if (!ParseCount(v, 0, kMaxEntries, &n)) {
-        return Usage(a + " '" + v + "': not a number from 0 to " + std::to_string(kMaxEntries));
-      } else {
-        (a == "--members" ? o.members : o.banks) = n;
-      }
-    } else if (a == "--bank-list") {
-      if (i + 1 == args.size()) return Usage(a + " needs a value");
-      o.bankList = args[++i];
-    } else if (a.rfind("--", 0) == 0 || !o.outDir.empty()) {
-      return Usage("unexpected argument '" + a + "'");
-    } else {
-      o.outDir = a;
-    }
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, kOptions, "mkdata", kHelp, a)) return status;
+  if (a.words.empty()) return Usage("no OUTDIR given");
+  if (a.words.size() > 1) return Usage("unexpected argument '" + a.words[1] + "'");
+  o.outDir = a.words[0];
+  const std::string* version = a.Value("--version");
+  if (!version) return Usage("--version is required");
+  if (!Utf8ToCp1252(*version, o.version) || o.version.size() > 255)
+    return Usage("--version '" + *version +
+                 "': not a text of at most 255 code page 1252 characters");
+  if (const std::string* seed = a.Value("--seed");
+      seed && !ParseRanged<std::uint32_t>(*seed, 0, UINT32_MAX, o.seed))
+    return Usage("--seed '" + *seed + "': not a number");
+  for (auto [name, count] : {std::pair{"--members", &o.members}, std::pair{"--banks", &o.banks}}) {
+    const std::string* v = a.Value(name);
+    if (v && !ParseRanged<long>(*v, 0, kMaxEntries, *count))
+      return Usage(std::string(name) + " '" + *v + "': not a number from 0 to " +
+                   std::to_string(kMaxEntries));
   }
-  if (o.outDir.empty()) return Usage("no OUTDIR given");
-  if (!versionGiven) return Usage("--version is required");
+  if (const std::string* list = a.Value("--bank-list")) o.bankList = *list;
   if (o.members < 0) return Usage("--members is required");
   if (!o.bankList.empty() && o.banks >= 0)
     return Usage("--banks and --bank-list exclude each other");
@@ -293,12 +276,6 @@ std::string Key2(std::uint32_t n) {
   return k;
 }
 
-bool WriteHostFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 std::string MasterRecordBytes(Random& rng, const std::string& version) {
   std::string r(kMasterRecordSize, '\0');
   for (char& c : r) c = static_cast<char>(rng.Byte());
@@ -377,9 +354,9 @@ int Run(const std::vector<std::string>& args) {
   }
   std::string master = MasterRecordBytes(rng, o.version);
 
-  if (!WriteHostFile(mit / "stamm.dat", master))
+  if (!WriteWholeFile((mit / "stamm.dat").string(), master))
     return Fail((mit / "stamm.dat").string(), "cannot be written");
-  if (!WriteHostFile(tdb / "bic.txt", EncodeBankList(list)))
+  if (!WriteWholeFile((tdb / "bic.txt").string(), EncodeBankList(list)))
     return Fail((tdb / "bic.txt").string(), "cannot be written");
 
   OutputDrive drive;

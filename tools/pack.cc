@@ -144,20 +144,17 @@ int Pack(const std::string& manifestPath, const std::string& outDir) {
   data.close();
   if (!data) return Fail(dataPath, "cannot be written");
 
-  std::vector<std::uint8_t> record(kArchiveDirectorySize);
-  EncodeArchiveDirectory(dir, record.data());
-  std::ofstream directory(directoryPath, std::ios::binary | std::ios::trunc);
-  directory.write(reinterpret_cast<const char*>(record.data()),
-                  static_cast<std::streamsize>(record.size()));
-  directory.close();
-  if (!directory) return Fail(directoryPath, "cannot be written");
+  std::string record(kArchiveDirectorySize, '\0');
+  EncodeArchiveDirectory(dir, reinterpret_cast<std::uint8_t*>(record.data()));
+  if (!WriteWholeFile(directoryPath, record)) return Fail(directoryPath, "cannot be written");
   return 0;
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() == 2) return Pack(args[0], args[1]);
-  std::fputs(kHelp, stderr);
-  return 2;
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, {}, "pack", kHelp, a)) return status;
+  if (a.words.size() != 2) return UsageError("pack", "expected MANIFEST OUTDIR", kHelp);
+  return Pack(a.words[0], a.words[1]);
 }
 
 const Subcommand kPack("pack", "build the installation archive from a manifest", kHelp, Run);

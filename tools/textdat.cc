@@ -1,6 +1,5 @@
 // kolva-tool textdat: compiles the message catalogue text.txt from its UTF-8 source, and back.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,7 @@ int Compile(const std::string& sourcePath, const std::string& textPath) {
   std::string reason;
   if (!CompileCatalogueSource(source, bytes, &line, &reason))
     return Fail(sourcePath + ":" + std::to_string(line), reason);
-  std::ofstream out(textPath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail(textPath, "cannot be written");
+  if (!WriteWholeFile(textPath, bytes)) return Fail(textPath, "cannot be written");
   return 0;
 }
 
@@ -51,10 +47,12 @@ int Decompile(const std::string& textPath) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() == 3 && args[0] == "compile") return Compile(args[1], args[2]);
-  if (args.size() == 2 && args[0] == "decompile") return Decompile(args[1]);
-  std::fputs(kHelp, stderr);
-  return 2;
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, {}, "textdat", kHelp, a)) return status;
+  const std::vector<std::string>& w = a.words;
+  if (w.size() == 3 && w[0] == "compile") return Compile(w[1], w[2]);
+  if (w.size() == 2 && w[0] == "decompile") return Decompile(w[1]);
+  return UsageError("textdat", "expected compile SOURCE TEXTFILE or decompile TEXTFILE", kHelp);
 }
 
 const Subcommand kTextdat("textdat", "compile the message catalogue text.txt, and back", kHelp,

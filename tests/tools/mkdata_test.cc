@@ -171,7 +171,7 @@ TEST_F(Mkdata, BadArguments) {
       {{"mkdata", "--version", "4.3", "--members", "10"}, 2, "no OUTDIR given"},
       {{"mkdata", out, "--version", "4.3", "--members", "65535"}, 2, "from 0 to 65534"},
       {{"mkdata", out, "--version", "4.3", "--members", "ten"}, 2, "not a number"},
-      {{"mkdata", out, "--version", "4.3", "--members", "1", "--fast"}, 2, "unexpected"},
+      {{"mkdata", out, "--version", "4.3", "--members", "1", "--fast"}, 2, "unknown option --fast"},
       {{"mkdata", out, "--version", "4€", "--members", "1"}, 0, ""},
       {{"mkdata", out, "--version", "4\xE2\x82", "--members", "1"}, 2, "code page 1252"},
   };

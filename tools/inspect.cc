@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "examine.h"
+#include "inspect.h"
 #include "tool.h"
 
 namespace kolva::tool {
@@ -45,19 +45,15 @@ std::string HelpText() {
 const std::string kHelp = HelpText();
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::fputs(kHelp.c_str(), stderr);
-    return 2;
-  }
+  if (args.empty()) return UsageError("inspect", "no KIND given", kHelp);
   for (const Kind& k : kKinds)
     if (args[0] == k.name) return k.run(std::vector<std::string>(args.begin() + 1, args.end()));
-  std::fprintf(stderr, "kolva-tool inspect: unknown kind '%s'\n", args[0].c_str());
-  std::fputs(kHelp.c_str(), stderr);
-  return 2;
+  return UsageError("inspect", "unknown kind '" + args[0] + "'", kHelp);
 }
 
-Subcommand inspect("inspect", "print and check master record, keyed files, catalogue, archive",
-                   kHelp.c_str(), Run);
+const Subcommand kInspect("inspect",
+                          "print and check master record, keyed files, catalogue, archive",
+                          kHelp.c_str(), Run);
 
 }  // namespace
 }  // namespace kolva::tool

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "examine.h"
+#include "inspect.h"
 #include "payload/archive.h"
 #include "payload/archive_check.h"
 #include "platform/cp1252.h"
@@ -14,12 +14,12 @@
 namespace kolva::tool {
 
 int InspectArchive(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fputs("usage: kolva-tool inspect archive DIR\n", stderr);
-    return 2;
-  }
-  const std::string directoryPath = args[0] + "/" + std::string(kArchiveDirectoryFile);
-  const std::string dataPath = args[0] + "/" + std::string(kArchiveDataFile);
+  constexpr char kUsage[] = "usage: kolva-tool inspect archive DIR\n";
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, {}, "inspect archive", kUsage, a)) return status;
+  if (a.words.size() != 1) return UsageError("inspect archive", "expected DIR", kUsage);
+  const std::string directoryPath = a.words[0] + "/" + std::string(kArchiveDirectoryFile);
+  const std::string dataPath = a.words[0] + "/" + std::string(kArchiveDataFile);
   std::string directory;
   std::string data;
   if (!ReadWholeFile(directoryPath, directory)) return Fail(directoryPath, "cannot be read");

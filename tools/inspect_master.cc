@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "conversion/masterrecord.h"
-#include "examine.h"
+#include "inspect.h"
 #include "platform/cp1252.h"
 #include "tool.h"
 
 namespace kolva::tool {
 
 int InspectMaster(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fputs("usage: kolva-tool inspect master FILE\n", stderr);
-    return 2;
-  }
-  const std::string& path = args[0];
+  constexpr char kUsage[] = "usage: kolva-tool inspect master FILE\n";
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, {}, "inspect master", kUsage, a)) return status;
+  if (a.words.size() != 1) return UsageError("inspect master", "expected FILE", kUsage);
+  const std::string& path = a.words[0];
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return Fail(path, "cannot be read");
   if (bytes.size() < kMasterRecordSize)

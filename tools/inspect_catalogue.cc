@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "examine.h"
+#include "inspect.h"
 #include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
 #include "tool.h"
@@ -12,11 +12,11 @@
 namespace kolva::tool {
 
 int InspectCatalogue(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fputs("usage: kolva-tool inspect catalogue FILE\n", stderr);
-    return 2;
-  }
-  const std::string& path = args[0];
+  constexpr char kUsage[] = "usage: kolva-tool inspect catalogue FILE\n";
+  ToolArgs a;
+  if (int status = ReadToolArgs(args, {}, "inspect catalogue", kUsage, a)) return status;
+  if (a.words.size() != 1) return UsageError("inspect catalogue", "expected FILE", kUsage);
+  const std::string& path = a.words[0];
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return Fail(path, "cannot be read");
 
