@@ -19,10 +19,11 @@
 #include "shared/dialogs.h"
 #include "shared/globals.h"
 #include "support/temp_drive_map.h"
+#include "support/window_test.h"
 #include "viewer/btab.h"
 #include "viewer/listfacility.h"
 
-namespace kolva {
+namespace kolva::test {
 namespace {
 
 constexpr char kCatalogue[] =
@@ -30,7 +31,7 @@ constexpr char kCatalogue[] =
     "T 9510 Drucken\nT 9604 Schlie\u00dfen\nT 9608 Hilfe\n"
     "U 1 u\n";
 
-class ViewerWindow : public ::testing::Test {
+class ViewerWindow : public WindowTest {
  protected:
   void SetUp() override {
     std::string bytes;
@@ -41,23 +42,9 @@ class ViewerWindow : public ::testing::Test {
     LoadCatalogue("\\WKOLVAD\\TDB");
     ASSERT_TRUE(CatalogueOk);
     ProgramDrive = "C:";
-    ListLevel = 0;
-    LevelDescriptors = {};
     ChooseMode = true;
-    PrintAllowed = false;
-    GridLinesShown = false;
-    ExportAllowed = false;
     HelpNumber = 962;
     WindowTitle = "Auswahl";
-  }
-  void TearDown() override {
-    if (ListFile.isOpen()) FileClose(ListFile);
-    ListLevel = 0;
-    ClearIoResult();
-    ui::SetFormHooks({});
-    ui::SetWorkArea(0, 0);
-    UnloadCatalogue();
-    ProgramDrive = "";
   }
 
   // A list of rows "Zeile i" with key i, of the given line width and column positions.
@@ -83,7 +70,7 @@ class ViewerWindow : public ::testing::Test {
     form.ShowModal();
   }
 
-  test::TempDriveMap drives_{"c"};
+  TempDriveMap drives_{"c"};
 };
 
 bool Bar(const Tbtabfrm& form, Qt::Orientation o) {
@@ -350,4 +337,4 @@ TEST_F(ViewerWindow, AWhiteOnBlackRowIsPaintedBlack) {
 }
 
 }  // namespace
-}  // namespace kolva
+}  // namespace kolva::test
