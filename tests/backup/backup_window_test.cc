@@ -2,7 +2,7 @@
 // from the timer after activation, and no way out before the job has returned.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QPoint>
 #include <memory>
 #include <string>
 
@@ -14,8 +14,9 @@
 #include "shared/catalogue_file.h"
 #include "shared/globals.h"
 #include "support/temp_drive_map.h"
+#include "support/window_test.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 constexpr char kSource[] =
@@ -49,7 +50,7 @@ void RecordingJob() {
   RunOk = true;
 }
 
-class RestoreWindow : public ::testing::Test {
+class RestoreWindow : public WindowTest {
  protected:
   void SetUp() override {
     SetFastClock(true);
@@ -62,14 +63,8 @@ class RestoreWindow : public ::testing::Test {
     ASSERT_TRUE(CatalogueOk);
     g_view = {};
   }
-  void TearDown() override {
-    UnloadCatalogue();
-    ui::SetWorkArea(0, 0);
-    ui::SetFormHooks({});
-    SetFastClock(false);
-  }
 
-  test::TempDriveMap map_{"c"};
+  TempDriveMap map_{"c"};
 };
 
 TEST_F(RestoreWindow, ProgressStepsShowOnTheBarAndTheLabel) {
@@ -119,11 +114,4 @@ TEST_F(RestoreWindow, JobRunsOnceFromTheTimerInTheCentredWindow) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+}  // namespace kolva::test

@@ -5,8 +5,6 @@
 #include <utime.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "backup/setchooser.h"
 #include "conversion/masterrecord.h"
@@ -17,15 +15,16 @@
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 #include "shared/globals.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 std::deque<std::string>* answers = nullptr;
 std::vector<std::string>* shown = nullptr;
 std::vector<ViewerShown>* viewers = nullptr;
-const test::TempDriveMap* map = nullptr;
+const TempDriveMap* map = nullptr;
 
 std::string NextAnswer() {
   if (answers->empty()) return "";
@@ -121,11 +120,6 @@ void DriveDialog() {
   }
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Touch(const std::string& hostPath, std::time_t written) {
   struct utimbuf times {
     written, written
@@ -136,16 +130,16 @@ void Touch(const std::string& hostPath, std::time_t written) {
 }  // namespace
 
 void RestoreRun::SetUp() {
-  kolva::backuptest::answers = &answers;
-  kolva::backuptest::shown = &shown;
-  kolva::backuptest::viewers = &viewers;
+  test::answers = &answers;
+  test::shown = &shown;
+  test::viewers = &viewers;
   map = &drives;
   SetFastClock(true);
 
   std::string catalogue, reason;
   std::size_t line = 0;
-  ASSERT_TRUE(CompileCatalogueSource(Slurp(kolva::test::SourcePath("media/catalogue.txt")),
-                                     catalogue, &line, &reason))
+  ASSERT_TRUE(CompileCatalogueSource(ReadHostFile(SourcePath("media/catalogue.txt")), catalogue,
+                                     &line, &reason))
       << line << " " << reason;
   drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
   std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
@@ -154,34 +148,12 @@ void RestoreRun::SetUp() {
   ReportMissingTexts = true;
 
   ProgramDrive = "C:";
-  ListLevel = 0;
-  LevelDescriptors = {};
-  RowBuffer = {};
-  BackupDrive = 'C';
   RestoreFromSetup = true;
   RunOk = true;
-  ExitKey = 0;
-  SetOpenMode(2);
-  SetLastErrorLocation(0);
 
-  DialogProcs procs{TextBox, Error, Question, Info, Help};
-  dialogsBefore_ = SetDialogProcs(procs);
-  listBefore_ = SetListWindowProcs({Viewer, Message});
-  driveDialogBefore_ = SetBackupDriveDialog(DriveDialog);
-}
-
-void RestoreRun::TearDown() {
-  SetDialogProcs(dialogsBefore_);
-  SetListWindowProcs(listBefore_);
-  SetBackupDriveDialog(driveDialogBefore_);
-  if (ListFile.isOpen()) FileClose(ListFile);
-  if (SetDataFile.isOpen()) FileClose(SetDataFile);
-  ListLevel = 0;
-  UnloadCatalogue();
-  ClearIoResult();
-  SetOpenMode(2);
-  ProgramDrive = "";
-  SetFastClock(false);
+  SetDialogProcs({TextBox, Error, Question, Info, Help});
+  SetListWindowProcs({Viewer, Message});
+  SetBackupDriveDialog(DriveDialog);
 }
 
 void RestoreRun::PutSet(char drive, std::uint32_t number, const SetBytes& set,
@@ -206,4 +178,4 @@ bool RestoreRun::DataFileExists(const std::string& name) const {
   return std::filesystem::exists(drives.Host('c', "WKOLVAD/MIT/" + name));
 }
 
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

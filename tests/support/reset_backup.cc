@@ -1,5 +1,6 @@
 // Reset of backup and restore: the backup drive C with no drives found, no drive-letter dialog, the
-// chooser's set closed and forgotten, the progress count at zero, no cursor procedures.
+// chooser's set closed and forgotten, the progress count at zero and shown nowhere, no cursor
+// procedures.
 #include "backup/backupdrive.h"
 #include "backup/progress.h"
 #include "backup/restore.h"
@@ -28,6 +29,7 @@ void ResetBackupState() {
   ProgressCounter = 0;
   ProgressDivisor = 0;
   ProgressPercent = 0;
+  SetProgressDisplay({});
   SetRestoreCursorProcs(NoOpProcedure, NoOpProcedure);
 }
 

@@ -94,6 +94,7 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
     ChosenSetHeaderRecord[0] = 3;
     ChosenSetHeaderFileSize = 12288;
     ProgressCounter = ProgressDivisor = ProgressPercent = 5;
+    SetProgressDisplay([](std::int32_t, std::string_view) {});
   }
 
   ResetSystemState();
@@ -153,6 +154,7 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   EXPECT_EQ(ProgressCounter, 0);
   EXPECT_EQ(ProgressDivisor, 0);
   EXPECT_EQ(ProgressPercent, 0);
+  EXPECT_FALSE(SetProgressDisplay({}));
 
   // With no drive map a path reaches no file (and the open fault is gone): a test that forgot its
   // own map fails at once.

@@ -4,27 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "backup/backupset.h"
 #include "backup/setblock.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 #include "support/set_fixture.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ProgramResult;
-using test::RunTool;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Spit(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -104,7 +97,7 @@ TEST_F(BackupTool, RandomFilesComeBackByteForByte) {
   for (const File& f : files) {
     std::string upper = f.name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(Slurp(dir_ / "out" / upper), Slurp(Data(f.name))) << f.name;
+    EXPECT_EQ(ReadHostFile(dir_ / "out" / upper), ReadHostFile(Data(f.name))) << f.name;
   }
 
   // The master record first, then the product's keyed files, then the rest by name.
@@ -140,10 +133,10 @@ TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
   fs::path header = dir_ / "sets/MIT00003.W01";
   fs::path data = dir_ / "sets/MIT00003.001";
 
-  std::string h = Slurp(header);
+  std::string h = ReadHostFile(header);
   PutLe16(h, kSetHeaderFixedSize + 44, 3000);  // entry 1: a record size below its stored length
   Spit(header, h);
-  std::string d = Slurp(data);
+  std::string d = ReadHostFile(data);
   d.resize(d.size() - 1);
   Spit(data, d);
 
@@ -229,4 +222,4 @@ TEST_F(BackupTool, CreateRefusesWhatItCannotStore) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test
