@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/catalogue_file.h"
 #include "support/host_files.h"
 #include "support/program_run.h"
 #include "support/scripted_run.h"
 #include "support/set_fixture.h"
+#include "support/shared_fixture.h"
 #include "support/temp_drive_map.h"
 
 namespace kolva::test {
@@ -34,12 +34,7 @@ std::string Missing(char drive) {
 class BackupScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string bytes, reason;
-    std::size_t line = 0;
-    ASSERT_TRUE(CompileCatalogueSource(ReadHostFile(SourcePath("media/catalogue.txt")), bytes,
-                                       &line, &reason))
-        << line << " " << reason;
-    drives_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
+    PutCatalogueSource(drives_.dir(), ReadHostFile(SourcePath("media/catalogue.txt")));
   }
 
   // The host folder of a drive's root, made when missing.

@@ -11,8 +11,8 @@
 #include "platform/clock.h"
 #include "platform/ui/screen.h"
 #include "shared/catalogue.h"
-#include "shared/catalogue_file.h"
 #include "shared/globals.h"
+#include "support/shared_fixture.h"
 #include "support/temp_drive_map.h"
 #include "support/window_test.h"
 
@@ -55,10 +55,7 @@ class RestoreWindow : public WindowTest {
   void SetUp() override {
     SetFastClock(true);
     ui::SetWorkArea(1024, 738);
-    std::string bytes, reason;
-    std::size_t line = 0;
-    ASSERT_TRUE(CompileCatalogueSource(kSource, bytes, &line, &reason)) << reason;
-    map_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
+    PutCatalogueSource(map_.dir(), kSource);
     LoadCatalogue("\\WKOLVAD\\TDB");
     ASSERT_TRUE(CatalogueOk);
     g_view = {};

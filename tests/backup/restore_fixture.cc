@@ -1,9 +1,6 @@
 // The scripted user of the in-process restore runs.
 #include "restore_fixture.h"
 
-#include <sys/stat.h>
-#include <utime.h>
-
 #include <filesystem>
 
 #include "backup/setchooser.h"
@@ -13,10 +10,10 @@
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/catalogue.h"
-#include "shared/catalogue_file.h"
 #include "shared/globals.h"
 #include "support/host_files.h"
 #include "support/program_run.h"
+#include "support/shared_fixture.h"
 
 namespace kolva::test {
 namespace {
@@ -120,13 +117,6 @@ void DriveDialog() {
   }
 }
 
-void Touch(const std::string& hostPath, std::time_t written) {
-  struct utimbuf times {
-    written, written
-  };
-  ASSERT_EQ(utime(hostPath.c_str(), &times), 0) << hostPath;
-}
-
 }  // namespace
 
 void RestoreRun::SetUp() {
@@ -136,12 +126,7 @@ void RestoreRun::SetUp() {
   map = &drives;
   SetFastClock(true);
 
-  std::string catalogue, reason;
-  std::size_t line = 0;
-  ASSERT_TRUE(CompileCatalogueSource(ReadHostFile(SourcePath("media/catalogue.txt")), catalogue,
-                                     &line, &reason))
-      << line << " " << reason;
-  drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
+  PutCatalogueSource(drives.dir(), ReadHostFile(SourcePath("media/catalogue.txt")));
   std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
   LoadCatalogue("\\WKOLVAD\\TDB");
   ASSERT_TRUE(CatalogueOk);
@@ -167,7 +152,7 @@ void RestoreRun::PutBackupFile(char drive, const std::string& name, const std::s
                                std::time_t written) {
   std::string rel = "WSICH-KOLVAD/" + name;
   drives.Put(drive, rel, bytes);
-  Touch(drives.Host(drive, rel), written);
+  SetHostTime(drives.Host(drive, rel), written);
 }
 
 std::string RestoreRun::DataFile(const std::string& name) const {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/catalogue_file.h"
 #include "support/host_files.h"
 #include "support/scripted_run.h"
+#include "support/shared_fixture.h"
 
 namespace kolva::test {
 namespace {
@@ -34,13 +34,7 @@ std::vector<std::string> Cells(const QJsonObject& window, int r) {
 
 class ViewerScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string bytes;
-    std::size_t line = 0;
-    std::string reason;
-    ASSERT_TRUE(CompileCatalogueSource(kCatalogue, bytes, &line, &reason)) << line << reason;
-    WriteHostFile(dir_ / "c/WKOLVAD/TDB/text.txt", bytes);
-  }
+  void SetUp() override { PutCatalogueSource(dir_.path(), kCatalogue); }
 
   // list_program with the steps, on drive C of the folder's drive map, started at C's root.
   ScriptedRun RunList(const std::string& steps, const std::string& script,

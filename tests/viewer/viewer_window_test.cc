@@ -15,9 +15,9 @@
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "shared/catalogue.h"
-#include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
+#include "support/shared_fixture.h"
 #include "support/temp_drive_map.h"
 #include "support/window_test.h"
 #include "viewer/btab.h"
@@ -34,11 +34,7 @@ constexpr char kCatalogue[] =
 class ViewerWindow : public WindowTest {
  protected:
   void SetUp() override {
-    std::string bytes;
-    std::size_t line = 0;
-    std::string reason;
-    ASSERT_TRUE(CompileCatalogueSource(kCatalogue, bytes, &line, &reason)) << reason;
-    drives_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
+    PutCatalogueSource(drives_.dir(), kCatalogue);
     LoadCatalogue("\\WKOLVAD\\TDB");
     ASSERT_TRUE(CatalogueOk);
     ProgramDrive = "C:";
