@@ -26,11 +26,10 @@ constexpr std::string_view kProbeFile = "xxx";
 constexpr std::uint32_t kProbeRecordSize = 128;
 constexpr std::uint16_t kDriveMissingInfo = 9403;
 constexpr std::uint16_t kOtherDriveQuestion = 9910;
-constexpr std::uint8_t kCancelled = 27;
 
 void HeadlessBackupDriveDialog() {
   std::fputs("Sicherungslaufwerk: no window to ask for a drive letter; cancelled\n", stderr);
-  ExitKey = kCancelled;
+  ExitKey = kExitKeyCancelled;
 }
 
 BackupDriveDialogProc& Dialog() {
@@ -63,13 +62,13 @@ void CheckBackupDrive() {
     if (status != kIoPathNotFound && status != kIoNotReady) return;
     InfoInsert = std::string_view(&BackupDrive, 1);
     ShowInfo(kDriveMissingInfo, 0, true);
-    if (ExitKey == kCancelled) return;
+    if (ExitKey == kExitKeyCancelled) return;
     AnswerYes = 0;
     AskQuestion(kOtherDriveQuestion, 0, false, true);
-    if (ExitKey == kCancelled) return;
+    if (ExitKey == kExitKeyCancelled) return;
     if (AnswerYes == 1) {
       ShowBackupDriveDialog();
-      if (ExitKey == kCancelled) return;
+      if (ExitKey == kExitKeyCancelled) return;
     }
   }
 }

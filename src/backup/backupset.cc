@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "conversion/data_files.h"
+#include "platform/little_endian.h"
 #include "platform/names.h"
 
 namespace kolva {
@@ -18,26 +19,6 @@ constexpr std::size_t kPathAt = 1;
 constexpr std::size_t kHeaderFlagAt = 43;
 constexpr std::size_t kRecordSizeAt = 44;
 constexpr std::size_t kBlockCountAt = 46;
-
-std::uint16_t GetU16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::int32_t GetI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutI32(std::uint8_t* p, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -74,44 +55,44 @@ std::string SetFilePath(char drive, std::uint32_t number, std::string_view exten
 }
 
 void DecodeBackupCounter(const std::uint8_t* record, BackupCounter& out) {
-  out.lastSetNumber = GetI32(record);
+  out.lastSetNumber = GetI32Le(record);
   for (std::size_t i = 0; i < kRecentStampCount; ++i)
-    out.recentStamps[i] = GetI32(record + 4 + 4 * i);
+    out.recentStamps[i] = GetI32Le(record + 4 + 4 * i);
 }
 
 void EncodeBackupCounter(const BackupCounter& counter, std::uint8_t* record) {
-  PutI32(record, counter.lastSetNumber);
+  PutI32Le(record, counter.lastSetNumber);
   for (std::size_t i = 0; i < kRecentStampCount; ++i)
-    PutI32(record + 4 + 4 * i, counter.recentStamps[i]);
+    PutI32Le(record + 4 + 4 * i, counter.recentStamps[i]);
 }
 
 void DecodeSetHeader(const std::uint8_t* record, SetHeader& out) {
   out.fileCount = record[kFileCountAt];
-  out.backupStamp = GetI32(record + kStampAt);
-  out.progressDivisor = GetU16(record + kDivisorAt);
+  out.backupStamp = GetI32Le(record + kStampAt);
+  out.progressDivisor = GetU16Le(record + kDivisorAt);
   for (std::size_t i = 0; i < kMaxSetFiles; ++i) {
     const std::uint8_t* e = record + kSetHeaderFixedSize + i * kSetEntrySize;
     SetEntry& entry = out.entries[i];
     entry.rawPathLength = e[kPathAt];
     entry.storedPath.load(e + kPathAt);
     entry.headerRecord = e[kHeaderFlagAt];
-    entry.recordSize = GetU16(e + kRecordSizeAt);
-    entry.blockCount = GetU16(e + kBlockCountAt);
+    entry.recordSize = GetU16Le(e + kRecordSizeAt);
+    entry.blockCount = GetU16Le(e + kBlockCountAt);
   }
 }
 
 void EncodeSetHeader(const SetHeader& header, std::uint8_t* record) {
   std::memset(record, 0, kSetHeaderSize);
   record[kFileCountAt] = header.fileCount;
-  PutI32(record + kStampAt, header.backupStamp);
-  PutU16(record + kDivisorAt, header.progressDivisor);
+  PutI32Le(record + kStampAt, header.backupStamp);
+  PutU16Le(record + kDivisorAt, header.progressDivisor);
   for (std::size_t i = 0; i < header.UsedEntries(); ++i) {
     std::uint8_t* e = record + kSetHeaderFixedSize + i * kSetEntrySize;
     const SetEntry& entry = header.entries[i];
     entry.storedPath.store(e + kPathAt);
     e[kHeaderFlagAt] = entry.headerRecord;
-    PutU16(e + kRecordSizeAt, entry.recordSize);
-    PutU16(e + kBlockCountAt, entry.blockCount);
+    PutU16Le(e + kRecordSizeAt, entry.recordSize);
+    PutU16Le(e + kBlockCountAt, entry.blockCount);
   }
 }
 

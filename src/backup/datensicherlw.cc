@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint16_t kDriveLabel = 9907;
 constexpr std::uint16_t kCancelLabel = 9603;
 constexpr std::uint16_t kNoLetterError = 9406;
-constexpr std::uint8_t kCancelled = 27;
 
 }  // namespace
 
@@ -51,7 +50,7 @@ void Tdatensicherlwfrm::FormCreate() {
   Text caption = "&";
   caption += LabelText(kCancelLabel);
   abbrechen->SetCaption(caption.view());
-  ExitKey = kCancelled;
+  ExitKey = kExitKeyCancelled;
 }
 
 void Tdatensicherlwfrm::FormActivate() {
@@ -86,14 +85,14 @@ void Tdatensicherlwfrm::okClick() {
 
 // The error dialog of a refused letter leaves ExitKey at its own value: Abbrechen sets it again.
 void Tdatensicherlwfrm::abbrechenClick() {
-  ExitKey = kCancelled;
+  ExitKey = kExitKeyCancelled;
   Close();
 }
 
 void RunBackupDriveDialog() {
   auto dialog = std::make_unique<Tdatensicherlwfrm>();
   dialog->ShowModal();
-  if (!dialog->Accepted()) ExitKey = kCancelled;
+  if (!dialog->Accepted()) ExitKey = kExitKeyCancelled;
 }
 
 }  // namespace kolva

@@ -29,7 +29,6 @@ constexpr std::uint16_t kCounterMissingInfo = 9407;
 constexpr std::uint16_t kCancelledInfo = 9408;
 constexpr std::uint16_t kFailedInfo = 9409;
 constexpr std::uint16_t kRestoredInfo = 9415;
-constexpr std::uint8_t kCancelled = 27;
 constexpr int kOpenReadOnly = 0;
 constexpr int kOpenReadWrite = 2;
 
@@ -72,7 +71,7 @@ bool CounterFileReady() {
   if (!RestoreFromSetup) {
     InfoInsert = std::string_view(&BackupDrive, 1);
     ShowInfo(kCounterMissingInfo, 0, true);
-    if (ExitKey == kCancelled) return false;
+    if (ExitKey == kExitKeyCancelled) return false;
   }
   const std::uint8_t zeros[kCounterRecordSize] = {};
   FileCreate(counter, kBackupCounterFile, kCounterRecordSize);
@@ -171,7 +170,7 @@ Outcome Restore() {
   // Data in the data folder are asked for even with a single set, and kept (setaside.h).
   const bool keepData = DataFolderHoldsData();
   ChooseBackupSet(keepData);
-  if (ExitKey == kCancelled) return Outcome::kCancelled;
+  if (ExitKey == kExitKeyCancelled) return Outcome::kCancelled;
   return RestoreChosenSet(keepData);
 }
 

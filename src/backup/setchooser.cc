@@ -30,7 +30,6 @@ constexpr std::string_view kListTitle = "Vorhandene Sicherungen";
 constexpr std::uint16_t kNoSetInfo = 9910;
 constexpr std::uint16_t kOtherDriveQuestion = 9910;
 constexpr std::uint16_t kDateLabel = 9802;
-constexpr std::uint8_t kCancelled = 27;
 constexpr std::uint32_t kMaxSetNumber = 65535;  // the list keeps set numbers in 16 bits
 
 // 1-based character positions in a set file name and in a row.
@@ -63,13 +62,13 @@ EntryKind KindOf(const std::string& name, std::uint16_t& number) {
 bool AskForAnotherDrive() {
   InfoInsert = std::string_view(&BackupDrive, 1);
   ShowInfo(kNoSetInfo, 0, true);
-  if (ExitKey == kCancelled) return false;
+  if (ExitKey == kExitKeyCancelled) return false;
   AnswerYes = 0;
   AskQuestion(kOtherDriveQuestion, 0, false, true);
-  if (ExitKey == kCancelled) return false;
+  if (ExitKey == kExitKeyCancelled) return false;
   if (AnswerYes == 1) {
     ShowBackupDriveDialog();
-    if (ExitKey == kCancelled) return false;
+    if (ExitKey == kExitKeyCancelled) return false;
   }
   return true;
 }
@@ -116,7 +115,7 @@ bool OpenChosenSet() {
 
 void Cancel() {
   CloseList();
-  ExitKey = kCancelled;
+  ExitKey = kExitKeyCancelled;
 }
 
 }  // namespace
@@ -158,13 +157,13 @@ void ScanBackupFolder(char drive, SetList& list) {
 void ChooseBackupSet(bool confirmSingleSet) {
   ColumnPositions noColumns{};
   if (!OpenList(kListWidth, noColumns, kListTitle)) {
-    ExitKey = kCancelled;
+    ExitKey = kExitKeyCancelled;
     return;
   }
   static SetList list;
   for (;;) {
     CheckBackupDrive();
-    if (ExitKey == kCancelled) return Cancel();
+    if (ExitKey == kExitKeyCancelled) return Cancel();
     ScanBackupFolder(BackupDrive, list);
     while (list.count == 0) {
       if (!AskForAnotherDrive()) return Cancel();
@@ -175,14 +174,14 @@ void ChooseBackupSet(bool confirmSingleSet) {
     if (list.count == 1 && !confirmSingleSet) break;
     CurrentLevel().currentRow = CurrentLevel().rowCount;
     ShowList(0, true, false, false, false);
-    if (ExitKey == kCancelled) return Cancel();
+    if (ExitKey == kExitKeyCancelled) return Cancel();
     if (RowChosen) {
       ChosenSetNumber = static_cast<std::uint16_t>(RowBuffer.key);
       break;
     }
   }
   CloseList();
-  if (!OpenChosenSet()) ExitKey = kCancelled;
+  if (!OpenChosenSet()) ExitKey = kExitKeyCancelled;
 }
 
 }  // namespace kolva

@@ -181,7 +181,7 @@ void Tbtabfrm::SizeWindow() {
 
   sizePending_ = true;
   // Any way of closing other than a choice or the extra button counts as ended.
-  ExitKey = 27;
+  ExitKey = kExitKeyCancelled;
 
   SetCaption(WindowTitle.view());
   button_druck->SetEnabled(PrintAllowed);
@@ -357,7 +357,7 @@ void Tbtabfrm::FitGridToLastColumn(const QRect& lastCell) {
 void Tbtabfrm::ChooseCurrentRow(std::int32_t seekLocation, std::int32_t readLocation) {
   ReadListRow(RowNumberOf(tab->Cell(0, tab->Row())), seekLocation, readLocation);
   RowChosen = true;
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
   CurrentLevel().currentRow = static_cast<std::uint16_t>(tab->Row());
   Close();
 }
@@ -395,7 +395,7 @@ void Tbtabfrm::tabMouseWheelUp(bool& handled) {
 }
 
 void Tbtabfrm::button_endeClick() {
-  ExitKey = 27;
+  ExitKey = kExitKeyCancelled;
   Close();
 }
 
@@ -419,7 +419,7 @@ void Tbtabfrm::button_mailClick() {
 }
 
 void Tbtabfrm::button_extraClick() {
-  ExitKey = 30;
+  ExitKey = kExitKeyExtraButton;
   Close();
 }
 

@@ -74,7 +74,7 @@ void HeadlessViewer() {
   const LevelDescriptor& level = CurrentLevel();
   std::fprintf(stderr, "%.*s\n", static_cast<int>(level.title.size()), level.title.data());
   if (!ChooseMode) {
-    ExitKey = 27;
+    ExitKey = kExitKeyCancelled;
     return;
   }
   FileSeek(ListFile, static_cast<std::int64_t>(level.currentRow) - 1);
@@ -84,7 +84,7 @@ void HeadlessViewer() {
   CheckIo(kChoiceReadLocation);
   LoadListRow(record, RowBuffer);
   RowChosen = true;
-  ExitKey = 13;
+  ExitKey = kExitKeyConfirmed;
 }
 
 ListWindowProcs& Procs() {
@@ -239,7 +239,7 @@ void ShowList(std::uint16_t help, bool choose, bool print, bool gridLines, bool 
   HelpNumber = help;
   if (help == 0 && choose) HelpNumber = kChoiceHelpTopic;
   Procs().showViewer();
-  RowChosen = ExitKey == 13;
+  RowChosen = ExitKey == kExitKeyConfirmed;
 }
 
 void CloseList() {

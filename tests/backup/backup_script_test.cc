@@ -4,21 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "shared/catalogue_file.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/set_fixture.h"
+#include "support/shared_fixture.h"
+#include "support/temp_drive_map.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,106 +31,36 @@ std::string Missing(char drive) {
   return text;
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::vector<QJsonObject> events;
-
-  std::vector<QJsonObject> Of(const char* kind, const char* cls = nullptr) const {
-    std::vector<QJsonObject> found;
-    for (const auto& e : events)
-      if (e["event"].toString() == kind && (!cls || e["class"].toString() == cls))
-        found.push_back(e);
-    return found;
-  }
-  // Position of the first event of kind and class, or -1.
-  int IndexOf(const char* kind, const char* cls) const {
-    for (std::size_t i = 0; i < events.size(); ++i)
-      if (events[i]["event"].toString() == kind && events[i]["class"].toString() == cls)
-        return static_cast<int>(i);
-    return -1;
-  }
-  // Position of the n-th (from 0) step event, or -1.
-  int StepIndex(int n) const {
-    for (std::size_t i = 0; i < events.size(); ++i)
-      if (events[i]["event"].toString() == "step" && n-- == 0) return static_cast<int>(i);
-    return -1;
-  }
-  bool Has(const std::string& line) const { return out.find(line) != std::string::npos; }
-};
-
-QJsonObject ControlOf(const QJsonObject& window, const char* name) {
-  for (const auto& c : window["controls"].toArray())
-    if (c.toObject()["name"].toString() == name) return c.toObject();
-  ADD_FAILURE() << "no control " << name;
-  return {};
-}
-
-std::string TextOf(const QJsonObject& window, const char* name) {
-  return ControlOf(window, name)["text"].toString().toStdString();
-}
-
 class BackupScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kolva-backup-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::create_directories(dir_ / "drives/c/WKOLVAD/TDB");
-    std::string bytes, reason;
-    std::size_t line = 0;
-    ASSERT_TRUE(CompileCatalogueSource(Slurp(kolva::test::SourcePath("media/catalogue.txt")), bytes,
-                                       &line, &reason))
-        << line << " " << reason;
-    std::ofstream(dir_ / "drives/c/WKOLVAD/TDB/text.txt", std::ios::binary) << bytes;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    PutCatalogueSource(drives_.dir(), ReadHostFile(SourcePath("media/catalogue.txt")));
   }
 
+  // The host folder of a drive's root, made when missing.
   fs::path Drive(char letter) const {
-    fs::path root = dir_ / "drives" / std::string(1, static_cast<char>(std::tolower(letter)));
-    fs::create_directories(root);
-    return root;
+    drives_.AddDrive(letter);
+    return drives_.Host(letter);
   }
-  void Ini(const std::string& text) const { std::ofstream(dir_ / "drives/drives.ini") << text; }
+  // The map's drives.ini, as the program reads it at its start.
+  void Ini(const std::string& text) const { WriteHostFile(drives_.dir() + "/drives.ini", text); }
 
-  ProgramRun RunSteps(const std::string& steps, const std::string& script,
-                      const QStringList& extra = {}) const {
-    std::ofstream(dir_ / "script.txt") << script;
-    fs::path transcript = dir_ / "transcript.jsonl";
-    fs::remove(transcript);
-    QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(Drive('c').string()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BACKUP_STEPS", QString::fromStdString(steps));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{"--drives",     QString::fromStdString((dir_ / "drives").string()),
-                     "--script",     QString::fromStdString((dir_ / "script.txt").string()),
-                     "--transcript", QString::fromStdString(transcript.string()),
-                     "--fast",       "--sound",
-                     "none"};
-    args += extra;
-    p.start(BACKUP_PROGRAM, args);
-    p.waitForFinished(60000);
-    ProgramRun r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAll().toStdString();
-    std::ifstream in(transcript);
-    std::string line;
-    while (std::getline(in, line))
-      r.events.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-    return r;
+  // backup_program with the steps, on the drive map, started at C's root.
+  ScriptedRun RunSteps(const std::string& steps, const std::string& script,
+                       const std::vector<std::string>& extra = {}) const {
+    ScriptedCall call;
+    call.program = BACKUP_PROGRAM;
+    call.script = script;
+    call.dir = dir_.path();
+    call.drives = drives_.dir();
+    call.workDir = Drive('c');
+    call.args = extra;
+    call.env = {{"BACKUP_STEPS", steps}};
+    return RunScripted(call);
   }
 
-  fs::path dir_;
+  TempDir dir_{"kolva-backup-run"};
+  TempDriveMap drives_{"c"};
 };
 
 TEST_F(BackupScript, UsableDrivesAreAcceptedWithoutADialog) {
@@ -140,7 +68,7 @@ TEST_F(BackupScript, UsableDrivesAreAcceptedWithoutADialog) {
     const char* name;
     char drive;
     std::string ini;
-    QStringList extra;
+    std::vector<std::string> extra;
     bool probeLeft;  // the probe file stays (its deletion was made to fail)
   } cases[] = {
       {"plain drive", 'C', "", {}, false},
@@ -150,9 +78,9 @@ TEST_F(BackupScript, UsableDrivesAreAcceptedWithoutADialog) {
   for (const Case& c : cases) {
     Ini(c.ini);
     fs::remove(Drive(c.drive) / "xxx");
-    ProgramRun r = RunSteps(std::string("drive ") + c.drive + ";check", "", c.extra);
-    EXPECT_EQ(r.status, 0) << c.name << r.out;
-    EXPECT_TRUE(r.Has(std::string("check: ExitKey=0 AnswerYes=0 BackupDrive=") + c.drive))
+    ScriptedRun r = RunSteps(std::string("drive ") + c.drive + ";check", "", c.extra);
+    EXPECT_EQ(r.status, 0) << c.name << r.out << r.err;
+    EXPECT_TRUE(r.Printed(std::string("check: ExitKey=0 AnswerYes=0 BackupDrive=") + c.drive))
         << c.name << r.out;
     EXPECT_TRUE(r.Of("window").empty()) << c.name;
     // The probe was created (a failed deletion leaves it behind, empty) and is otherwise gone.
@@ -164,30 +92,30 @@ TEST_F(BackupScript, UsableDrivesAreAcceptedWithoutADialog) {
 }
 
 TEST_F(BackupScript, ProbeNeverTouchesAFileOfItsName) {
-  std::ofstream(Drive('C') / "XXX", std::ios::binary) << "the user's own file";
-  ProgramRun r = RunSteps("drive C;check", "");
-  EXPECT_TRUE(r.Has("check: ExitKey=0")) << r.out;
-  EXPECT_EQ(Slurp(Drive('C') / "XXX"), "the user's own file");
+  drives_.Put('C', "XXX", "the user's own file");
+  ScriptedRun r = RunSteps("drive C;check", "");
+  EXPECT_TRUE(r.Printed("check: ExitKey=0")) << r.out;
+  EXPECT_EQ(ReadHostFile(Drive('C') / "XXX"), "the user's own file");
 }
 
 TEST_F(BackupScript, MissingDriveAsksAgainOnTheSameDriveOrOpensTheLetterDialog) {
-  ProgramRun r = RunSteps("drive K;check",
-                          "Tinfofrm expect Label1 " + Missing('K') +
-                              "\n"
-                              "Tinfofrm key Enter\n"
-                              "Tfragefrm expect Label1 " +
-                              kOtherDrive +
-                              "\n"
-                              "Tfragefrm key Enter\n"  // the preset: no
-                              "Tinfofrm expect Label1 " +
-                              Missing('K') +
-                              "\n"
-                              "Tinfofrm key Enter\n"
-                              "Tfragefrm click button_ja\n"
-                              "Tdatensicherlwfrm type Edit1 c\n"
-                              "Tdatensicherlwfrm click ok\n");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.Has("check: ExitKey=0 AnswerYes=1 BackupDrive=C")) << r.out;
+  ScriptedRun r = RunSteps("drive K;check",
+                           "Tinfofrm expect Label1 " + Missing('K') +
+                               "\n"
+                               "Tinfofrm key Enter\n"
+                               "Tfragefrm expect Label1 " +
+                               kOtherDrive +
+                               "\n"
+                               "Tfragefrm key Enter\n"  // the preset: no
+                               "Tinfofrm expect Label1 " +
+                               Missing('K') +
+                               "\n"
+                               "Tinfofrm key Enter\n"
+                               "Tfragefrm click button_ja\n"
+                               "Tdatensicherlwfrm type Edit1 c\n"
+                               "Tdatensicherlwfrm click ok\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.Printed("check: ExitKey=0 AnswerYes=1 BackupDrive=C")) << r.out;
   EXPECT_EQ(r.Of("window", "Tinfofrm").size(), 2u);
   auto questions = r.Of("closed", "Tfragefrm");
   ASSERT_EQ(questions.size(), 2u);
@@ -210,22 +138,22 @@ TEST_F(BackupScript, CancelAnywhereInTheDriveCheckEndsItWith27) {
        "Tinfofrm key Enter\nTfragefrm click button_ja\nTdatensicherlwfrm click abbrechen\n"},
   };
   for (const Case& c : cases) {
-    ProgramRun r =
+    ScriptedRun r =
         RunSteps("drive E;check", "Tinfofrm expect Label1 " + Missing('E') + "\n" + c.script);
-    EXPECT_EQ(r.status, 0) << c.name << r.out;
-    EXPECT_TRUE(r.Has("check: ExitKey=27")) << c.name << r.out;
-    EXPECT_TRUE(r.Has("BackupDrive=E")) << c.name << r.out;
+    EXPECT_EQ(r.status, 0) << c.name << r.out << r.err;
+    EXPECT_TRUE(r.Printed("check: ExitKey=27")) << c.name << r.out;
+    EXPECT_TRUE(r.Printed("BackupDrive=E")) << c.name << r.out;
   }
 }
 
 TEST_F(BackupScript, LetterDialogProposesTheOneDriveWithTheBackupFolder) {
   fs::create_directories(Drive('D') / "wsich-kolvad");
-  ProgramRun r = RunSteps("letter",
-                          "Tdatensicherlwfrm expect Edit1 D\n"
-                          "Tdatensicherlwfrm expect caption Sicherungslaufwerk\n"
-                          "Tdatensicherlwfrm click ok\n");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.Has("letter: ExitKey=0 AnswerYes=0 BackupDrive=D")) << r.out;
+  ScriptedRun r = RunSteps("letter",
+                           "Tdatensicherlwfrm expect Edit1 D\n"
+                           "Tdatensicherlwfrm expect caption Sicherungslaufwerk\n"
+                           "Tdatensicherlwfrm click ok\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.Printed("letter: ExitKey=0 AnswerYes=0 BackupDrive=D")) << r.out;
   auto windows = r.Of("window", "Tdatensicherlwfrm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0]["width"].toInt(), 366);
@@ -245,19 +173,19 @@ TEST_F(BackupScript, LetterDialogRefusesAnEmptyEntryAndCancelsAfterTheError) {
                {"Esc", "Tdatensicherlwfrm key Esc\n"},
                {"close", "Tdatensicherlwfrm close\n"}};
   for (const Case& c : cases) {
-    ProgramRun r = RunSteps("letter",
-                            "Tdatensicherlwfrm expect Edit1 \"\"\n"
-                            "Tdatensicherlwfrm click ok\n"
-                            "Tinfofrm expect Label1 " +
-                                std::string(kNoLetter) +
-                                "\n"
-                                "Tinfofrm key Enter\n"
-                                "Tdatensicherlwfrm type Edit1 1\n"
-                                "Tdatensicherlwfrm click ok\n"
-                                "Tinfofrm key Enter\n" +
-                                c.leave);
-    ASSERT_EQ(r.status, 0) << c.name << r.out;
-    EXPECT_TRUE(r.Has("letter: ExitKey=27 AnswerYes=0 BackupDrive=C")) << c.name << r.out;
+    ScriptedRun r = RunSteps("letter",
+                             "Tdatensicherlwfrm expect Edit1 \"\"\n"
+                             "Tdatensicherlwfrm click ok\n"
+                             "Tinfofrm expect Label1 " +
+                                 std::string(kNoLetter) +
+                                 "\n"
+                                 "Tinfofrm key Enter\n"
+                                 "Tdatensicherlwfrm type Edit1 1\n"
+                                 "Tdatensicherlwfrm click ok\n"
+                                 "Tinfofrm key Enter\n" +
+                                 c.leave);
+    ASSERT_EQ(r.status, 0) << c.name << r.out << r.err;
+    EXPECT_TRUE(r.Printed("letter: ExitKey=27 AnswerYes=0 BackupDrive=C")) << c.name << r.out;
     EXPECT_EQ(r.Of("window", "Tinfofrm").size(), 2u) << c.name;
     EXPECT_EQ(r.Of("window", "Tdatensicherlwfrm").size(), 1u) << c.name;
   }
@@ -266,7 +194,7 @@ TEST_F(BackupScript, LetterDialogRefusesAnEmptyEntryAndCancelsAfterTheError) {
 TEST_F(BackupScript, SeveralDrivesAreChosenThroughTheChoiceDialogOnly) {
   fs::create_directories(Drive('D') / "WSICH-KOLVAD");
   fs::create_directories(Drive('F') / "WSICH-KOLVAD");
-  ProgramRun r =
+  ScriptedRun r =
       RunSteps("letter",
                "Tinputzeiglwsfrm close\n"
                "Tinputzeiglwsfrm key Esc\n"
@@ -276,8 +204,8 @@ TEST_F(BackupScript, SeveralDrivesAreChosenThroughTheChoiceDialogOnly) {
                "Tinputzeiglwsfrm click button_ok\n"
                "Tdatensicherlwfrm expect Edit1 F\n"
                "Tdatensicherlwfrm click ok\n");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.Has("letter: ExitKey=0 AnswerYes=0 BackupDrive=F")) << r.out;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.Printed("letter: ExitKey=0 AnswerYes=0 BackupDrive=F")) << r.out;
   auto shown = r.Of("window", "Tinputzeiglwsfrm");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0]["width"].toInt(), 478);
@@ -293,7 +221,7 @@ TEST_F(BackupScript, SeveralDrivesAreChosenThroughTheChoiceDialogOnly) {
   EXPECT_EQ(ControlOf(closed[0], "RadioGroup1")["checked"].toInt(), 2);
   EXPECT_TRUE(ControlOf(closed[0], "button_ok")["enabled"].toBool());
   // Neither the close request nor Esc ended it: it closed after the click, the fifth step.
-  EXPECT_GT(r.IndexOf("closed", "Tinputzeiglwsfrm"), r.StepIndex(4));
+  EXPECT_GT(r.IndexOf("closed", "Tinputzeiglwsfrm"), r.IndexOf("step", 4));
 }
 
 TEST_F(BackupScript, RestoreWindowRestoresASetAndClosesItself) {
@@ -302,20 +230,19 @@ TEST_F(BackupScript, RestoreWindowRestoresASetAndClosesItself) {
   for (int i = 0; i < 250; ++i) small.push_back(Record(16, "rec " + std::to_string(i)));
   SetBytes set = WriteSet({{"\\WKOLVAD\\MIT\\STAMM.DAT", 3024, false, {Record(3024, "master")}},
                            {"\\WKOLVAD\\MIT\\SMALL.DAT", 16, false, small}});
-  fs::create_directories(Drive('F') / "WSICH-KOLVAD");
-  std::ofstream(Drive('F') / "WSICH-KOLVAD/MIT00012.W01", std::ios::binary) << set.header;
-  std::ofstream(Drive('F') / "WSICH-KOLVAD/MIT00012.001", std::ios::binary) << set.data;
+  drives_.Put('F', "WSICH-KOLVAD/MIT00012.W01", set.header);
+  drives_.Put('F', "WSICH-KOLVAD/MIT00012.001", set.data);
   fs::create_directories(Drive('C') / "WKOLVAD/MIT");
 
-  ProgramRun r = RunSteps(
+  ScriptedRun r = RunSteps(
       "window 2300 F",
       "Tinfofrm expect Label1 Die Zählerdatei der Sicherungen auf Laufwerk F: fehlt und wird neu "
       "angelegt.\n"
       "Tinfofrm key Enter\n"
       "Tinfofrm expect Label1 Die Sicherung 12 von Laufwerk F wurde erfolgreich zurückgespielt.\n"
       "Tinfofrm key Enter\n");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.Has("window 2300 F: ExitKey=13 AnswerYes=0 BackupDrive=F RunOk=1")) << r.out;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.Printed("window 2300 F: ExitKey=13 AnswerYes=0 BackupDrive=F RunOk=1")) << r.out;
   auto shown = r.Of("window", "Tdatensicherfrm");
   auto closed = r.Of("closed", "Tdatensicherfrm");
   ASSERT_EQ(shown.size(), 1u);
@@ -328,14 +255,14 @@ TEST_F(BackupScript, RestoreWindowRestoresASetAndClosesItself) {
   EXPECT_EQ(ControlOf(closed[0], "ProgressBar1")["position"].toInt(), 100);
   EXPECT_EQ(TextOf(closed[0], "Label2"), " 100 % eingelesen");
   // The job's messages came while the window was open, and the window waited for nobody.
-  EXPECT_LT(r.IndexOf("window", "Tdatensicherfrm"), r.StepIndex(0));
-  EXPECT_GT(r.IndexOf("closed", "Tdatensicherfrm"), r.StepIndex(3));
-  EXPECT_EQ(Slurp(Drive('C') / "WKOLVAD/MIT/STAMM.DAT"), Record(3024, "master"));
+  EXPECT_LT(r.IndexOf("window", "Tdatensicherfrm"), r.IndexOf("step", 0));
+  EXPECT_GT(r.IndexOf("closed", "Tdatensicherfrm"), r.IndexOf("step", 3));
+  EXPECT_EQ(ReadHostFile(Drive('C') / "WKOLVAD/MIT/STAMM.DAT"), Record(3024, "master"));
   std::string restored;
   for (const std::string& rec : small) restored += rec;
-  EXPECT_EQ(Slurp(Drive('C') / "WKOLVAD/MIT/SMALL.DAT"), restored);
-  EXPECT_EQ(Slurp(Drive('C') / "WKOLVAD/ss.dat"), std::string(24, '\0'));
+  EXPECT_EQ(ReadHostFile(Drive('C') / "WKOLVAD/MIT/SMALL.DAT"), restored);
+  EXPECT_EQ(ReadHostFile(Drive('C') / "WKOLVAD/ss.dat"), std::string(24, '\0'));
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

@@ -2,7 +2,7 @@
 // from the timer after activation, and no way out before the job has returned.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QPoint>
 #include <memory>
 #include <string>
 
@@ -11,11 +11,12 @@
 #include "platform/clock.h"
 #include "platform/ui/screen.h"
 #include "shared/catalogue.h"
-#include "shared/catalogue_file.h"
 #include "shared/globals.h"
+#include "support/shared_fixture.h"
 #include "support/temp_drive_map.h"
+#include "support/window_test.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 constexpr char kSource[] =
@@ -49,27 +50,18 @@ void RecordingJob() {
   RunOk = true;
 }
 
-class RestoreWindow : public ::testing::Test {
+class RestoreWindow : public WindowTest {
  protected:
   void SetUp() override {
     SetFastClock(true);
     ui::SetWorkArea(1024, 738);
-    std::string bytes, reason;
-    std::size_t line = 0;
-    ASSERT_TRUE(CompileCatalogueSource(kSource, bytes, &line, &reason)) << reason;
-    map_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
+    PutCatalogueSource(map_.dir(), kSource);
     LoadCatalogue("\\WKOLVAD\\TDB");
     ASSERT_TRUE(CatalogueOk);
     g_view = {};
   }
-  void TearDown() override {
-    UnloadCatalogue();
-    ui::SetWorkArea(0, 0);
-    ui::SetFormHooks({});
-    SetFastClock(false);
-  }
 
-  test::TempDriveMap map_{"c"};
+  TempDriveMap map_{"c"};
 };
 
 TEST_F(RestoreWindow, ProgressStepsShowOnTheBarAndTheLabel) {
@@ -119,11 +111,4 @@ TEST_F(RestoreWindow, JobRunsOnceFromTheTimerInTheCentredWindow) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+}  // namespace kolva::test

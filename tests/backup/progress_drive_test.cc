@@ -11,7 +11,7 @@
 #include "shared/dialogs.h"
 #include "support/temp_drive_map.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 struct Shown {
@@ -24,22 +24,15 @@ class ProgressStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFastClock(true);
-    ProgressCounter = 0;
-    ProgressPercent = 0;
-    before_ = SetProgressDisplay([this](std::int32_t percent, std::string_view text) {
+    SetProgressDisplay([this](std::int32_t percent, std::string_view text) {
       shown.push_back({percent, std::string(text), ClockMs()});
     });
-  }
-  void TearDown() override {
-    SetProgressDisplay(std::move(before_));
-    SetFastClock(false);
   }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) ProgressStep(false);
   }
 
   std::vector<Shown> shown;
-  ProgressDisplay before_;
 };
 
 TEST_F(ProgressStepTest, PercentOfTheDivisorHeldAtAHundred) {
@@ -89,7 +82,7 @@ TEST(IsLetterIn, FirstCharacterInTheSetOrTheErrorDialog) {
     errors.push_back({number, help});
     ExitKey = 13;
   };
-  DialogProcs before = SetDialogProcs(procs);
+  SetDialogProcs(procs);
   struct Case {
     const char* text;
     std::uint16_t message;
@@ -103,11 +96,10 @@ TEST(IsLetterIn, FirstCharacterInTheSetOrTheErrorDialog) {
     if (!c.accepted && c.message != 0) want.push_back({c.message, 7});
     EXPECT_EQ(errors, want) << c.text;
   }
-  SetDialogProcs(before);
 }
 
 TEST(SearchBackupFolders, FolderNamesInAnyCaseOnAtMostTenDrives) {
-  test::TempDriveMap map("cdefghijklmnopq");
+  TempDriveMap map("cdefghijklmnopq");
   namespace fs = std::filesystem;
   fs::create_directories(map.Host('e', "wsich-kolvad"));
   fs::create_directories(map.Host('d', "WSICH-KOLVAD"));
@@ -128,4 +120,4 @@ TEST(SearchBackupFolders, FolderNamesInAnyCaseOnAtMostTenDrives) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

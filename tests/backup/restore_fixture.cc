@@ -1,12 +1,7 @@
 // The scripted user of the in-process restore runs.
 #include "restore_fixture.h"
 
-#include <sys/stat.h>
-#include <utime.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "backup/setchooser.h"
 #include "conversion/masterrecord.h"
@@ -15,17 +10,18 @@
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/catalogue.h"
-#include "shared/catalogue_file.h"
 #include "shared/globals.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
+#include "support/shared_fixture.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 std::deque<std::string>* answers = nullptr;
 std::vector<std::string>* shown = nullptr;
 std::vector<ViewerShown>* viewers = nullptr;
-const test::TempDriveMap* map = nullptr;
+const TempDriveMap* map = nullptr;
 
 std::string NextAnswer() {
   if (answers->empty()) return "";
@@ -121,67 +117,28 @@ void DriveDialog() {
   }
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Touch(const std::string& hostPath, std::time_t written) {
-  struct utimbuf times {
-    written, written
-  };
-  ASSERT_EQ(utime(hostPath.c_str(), &times), 0) << hostPath;
-}
-
 }  // namespace
 
 void RestoreRun::SetUp() {
-  kolva::backuptest::answers = &answers;
-  kolva::backuptest::shown = &shown;
-  kolva::backuptest::viewers = &viewers;
+  test::answers = &answers;
+  test::shown = &shown;
+  test::viewers = &viewers;
   map = &drives;
   SetFastClock(true);
 
-  std::string catalogue, reason;
-  std::size_t line = 0;
-  ASSERT_TRUE(CompileCatalogueSource(Slurp(kolva::test::SourcePath("media/catalogue.txt")),
-                                     catalogue, &line, &reason))
-      << line << " " << reason;
-  drives.Put('c', "WKOLVAD/TDB/text.txt", catalogue);
+  PutCatalogueSource(drives.dir(), ReadHostFile(SourcePath("media/catalogue.txt")));
   std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
   LoadCatalogue("\\WKOLVAD\\TDB");
   ASSERT_TRUE(CatalogueOk);
   ReportMissingTexts = true;
 
   ProgramDrive = "C:";
-  ListLevel = 0;
-  LevelDescriptors = {};
-  RowBuffer = {};
-  BackupDrive = 'C';
   RestoreFromSetup = true;
   RunOk = true;
-  ExitKey = 0;
-  SetOpenMode(2);
-  SetLastErrorLocation(0);
 
-  DialogProcs procs{TextBox, Error, Question, Info, Help};
-  dialogsBefore_ = SetDialogProcs(procs);
-  listBefore_ = SetListWindowProcs({Viewer, Message});
-  driveDialogBefore_ = SetBackupDriveDialog(DriveDialog);
-}
-
-void RestoreRun::TearDown() {
-  SetDialogProcs(dialogsBefore_);
-  SetListWindowProcs(listBefore_);
-  SetBackupDriveDialog(driveDialogBefore_);
-  if (ListFile.isOpen()) FileClose(ListFile);
-  if (SetDataFile.isOpen()) FileClose(SetDataFile);
-  ListLevel = 0;
-  UnloadCatalogue();
-  ClearIoResult();
-  SetOpenMode(2);
-  ProgramDrive = "";
-  SetFastClock(false);
+  SetDialogProcs({TextBox, Error, Question, Info, Help});
+  SetListWindowProcs({Viewer, Message});
+  SetBackupDriveDialog(DriveDialog);
 }
 
 void RestoreRun::PutSet(char drive, std::uint32_t number, const SetBytes& set,
@@ -195,7 +152,7 @@ void RestoreRun::PutBackupFile(char drive, const std::string& name, const std::s
                                std::time_t written) {
   std::string rel = "WSICH-KOLVAD/" + name;
   drives.Put(drive, rel, bytes);
-  Touch(drives.Host(drive, rel), written);
+  SetHostTime(drives.Host(drive, rel), written);
 }
 
 std::string RestoreRun::DataFile(const std::string& name) const {
@@ -206,4 +163,4 @@ bool RestoreRun::DataFileExists(const std::string& name) const {
   return std::filesystem::exists(drives.Host('c', "WKOLVAD/MIT/" + name));
 }
 
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

@@ -18,7 +18,7 @@
 #include "support/temp_drive_map.h"
 #include "viewer/listfacility.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 
 // What the table viewer was given.
 struct ViewerShown {
@@ -30,12 +30,9 @@ struct ViewerShown {
   bool choose = false;
 };
 
-using kolva::test::LocalTime;
-
 class RestoreRun : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Writes set number's two files into WSICH-KOLVAD of drive; the data file's time is written.
   void PutSet(char drive, std::uint32_t number, const SetBytes& set, std::time_t written);
@@ -56,12 +53,7 @@ class RestoreRun : public ::testing::Test {
   std::vector<std::string> shown;
   std::vector<ViewerShown> viewers;
 
-  test::TempDriveMap drives{"cdef"};
-
- private:
-  DialogProcs dialogsBefore_{};
-  ListWindowProcs listBefore_{};
-  BackupDriveDialogProc driveDialogBefore_ = nullptr;
+  TempDriveMap drives{"cdef"};
 };
 
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

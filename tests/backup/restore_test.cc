@@ -14,7 +14,7 @@
 #include "restore_fixture.h"
 #include "shared/globals.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 const std::string kRestored0C =
@@ -207,17 +207,17 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
 }
 
 // Every file of the data folder (name and bytes) and which \WKOLVAD\MITALT.nnn folders exist.
-std::map<std::string, std::string> DataFolderOf(const test::TempDriveMap& drives) {
+std::map<std::string, std::string> DataFolderOf(const TempDriveMap& drives) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(drives.Host('c', "WKOLVAD/MIT")))
-    files[e.path().filename().string()] = test::ReadHostFile(e.path().string());
+    files[e.path().filename().string()] = ReadHostFile(e.path().string());
   for (const auto& e : std::filesystem::directory_iterator(drives.Host('c', "WKOLVAD")))
     if (e.path().filename().string().rfind("MITALT.", 0) == 0)
       files[e.path().filename().string() + "/"] = "";
   return files;
 }
 
-void EmptyDataFolder(const test::TempDriveMap& drives) {
+void EmptyDataFolder(const TempDriveMap& drives) {
   std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
   std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
 }
@@ -424,4 +424,4 @@ TEST_F(Restore, DataThatCannotBeKeptStayWhereTheyWere) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

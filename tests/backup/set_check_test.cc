@@ -9,7 +9,7 @@
 #include "backup/setblock.h"
 #include "support/set_fixture.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 constexpr char kKonto[] = "\\WKOLVAD\\MIT\\KONTO.DAT";
@@ -178,4 +178,4 @@ TEST(CheckSet, FileCountAboveFiftyIsNamedAndFiftyEntriesAreChecked) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

@@ -11,7 +11,7 @@
 #include "restore_fixture.h"
 #include "shared/globals.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 const std::string kCancelled =
@@ -238,4 +238,4 @@ TEST(SetListInsert, AFullListDropsTheOldestAndKeepsEqualTimesInArrivalOrder) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

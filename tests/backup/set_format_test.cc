@@ -10,7 +10,7 @@
 #include "backup/setwriter.h"
 #include "support/set_fixture.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 constexpr char kStamm[] = "\\WKOLVAD\\MIT\\STAMM.DAT";
@@ -361,4 +361,4 @@ TEST(BlockDecoder, RandomBlocksStayInsideTheirBuffers) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

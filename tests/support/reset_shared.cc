@@ -16,6 +16,7 @@ void ResetSharedState() {
   SetupSourceDir = "";
   ProgramDrive = "";
   RestoreFromSetup = false;
+  WindowTitle = "";
   MasterRecord.fill(0);
   ExitKey = 0;
   AnswerYes = 0;

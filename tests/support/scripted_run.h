@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct ScriptedRun : Transcript {
 
   // Every step of the script was taken.
   bool AllStepsTaken() const;
+  // Standard output holds text (lines and all).
+  bool Printed(std::string_view text) const { return out.find(text) != std::string::npos; }
 };
 
 // Runs call.program --drives DRIVES --script S --transcript T --fast --sound none ARGS.

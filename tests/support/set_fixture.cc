@@ -8,7 +8,7 @@
 #include "backup/setblock.h"
 #include "backup/setwriter.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 
 SetBytes WriteSet(const std::vector<FileRecords>& files, std::int32_t stamp) {
   SetBytes set;
@@ -98,4 +98,4 @@ void PutLe16(std::string& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

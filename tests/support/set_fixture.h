@@ -8,7 +8,7 @@
 
 #include "backup/backupset.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 
 struct SetBytes {
   std::string header;  // the set header file
@@ -45,4 +45,4 @@ std::uint16_t GetBe16(const std::string& bytes, std::size_t offset);
 // Little-endian.
 void PutLe16(std::string& bytes, std::size_t offset, std::uint16_t value);
 
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

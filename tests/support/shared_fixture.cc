@@ -47,11 +47,15 @@ void SharedTest::PutCatalogue(std::string_view bytes) const {
 }
 
 void SharedTest::PutCatalogueSource(std::string_view source) const {
+  test::PutCatalogueSource(map_.dir(), source);
+}
+
+void PutCatalogueSource(const std::string& mapDir, std::string_view source) {
   std::string bytes;
   std::size_t line = 0;
   std::string reason;
   ASSERT_TRUE(CompileCatalogueSource(source, bytes, &line, &reason)) << line << ": " << reason;
-  PutCatalogue(bytes);
+  WriteHostFile(mapDir + "/c/WKOLVAD/TDB/text.txt", bytes);
 }
 
 void SharedTest::LoadSource(std::string_view source) const {

@@ -40,6 +40,10 @@ class SharedTest : public ::testing::Test {
   const std::string& dir_ = map_.dir();  // the drive map's folder, for files beside the drives
 };
 
+// Compiles source with the catalogue compiler of kolva-tool textdat into C:\WKOLVAD\TDB\text.txt of
+// the drive map in mapDir (host folder); a source the compiler refuses fails the test.
+void PutCatalogueSource(const std::string& mapDir, std::string_view source);
+
 // Seven categories, one text each, for catalogues that only need to be well-formed.
 extern const char kMinimalSource[];
 

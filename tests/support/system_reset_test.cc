@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/backupdrive.h"
+#include "backup/progress.h"
+#include "backup/setchooser.h"
 #include "conversion/bankndb.h"
 #include "conversion/engine_report.h"
 #include "conversion/keyed_store.h"
@@ -21,6 +24,7 @@
 #include "shared/fatal.h"
 #include "shared/globals.h"
 #include "support/temp_drive_map.h"
+#include "viewer/listfacility.h"
 
 namespace kolva::test {
 namespace {
@@ -28,6 +32,8 @@ namespace {
 void Nothing() {}
 void NoReport(std::int32_t, int, int, int) {}
 void NoBox(std::string_view, std::string_view, std::uint16_t) {}
+void NoViewer() {}
+void NoMessage(std::string_view) {}
 
 TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   std::string map;
@@ -55,6 +61,7 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
     RunOk = true;
     IoStatus = 32;
     SetupSourceDir = "D:\\SETUP\\";
+    WindowTitle = "Auswahl";
     ExitKey = 27;
     HelpNumber = 965;
     ReportMissingTexts = true;
@@ -63,6 +70,31 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
     procs.textBox = NoBox;
     SetDialogProcs(procs);
     SetExitHandler(Nothing);
+    drives.Put('c', "l.dat", "");
+    FileOpen(ListFile, "C:\\l.dat", kListRowSize);
+    ASSERT_TRUE(ListFile.isOpen());
+    ListLevel = 2;
+    LevelDescriptors[1].rowCount = 4;
+    RowBuffer.key = 7;
+    ChooseMode = PrintAllowed = ExportAllowed = RowChosen = ExtraButtonMode = true;
+    PrintHook = ExportHook = MailHook = Nothing;
+    CorrespondenceExport = false;
+    ExtraButtonCaption = "&Weiter";
+    SetListWindowProcs({NoViewer, NoMessage});
+    BackupDrive = 'F';
+    BackupDriveCount = 2;
+    BackupDriveList[1] = "D";
+    ChosenBackupDriveIndex = 1;
+    SetBackupDriveDialog(Nothing);
+    drives.Put('c', "s.001", "");
+    FileOpen(SetDataFile, "C:\\s.001", 1);
+    ASSERT_TRUE(SetDataFile.isOpen());
+    ChosenSetHeader.fileCount = 3;
+    ChosenSetNumber = 12;
+    ChosenSetHeaderRecord[0] = 3;
+    ChosenSetHeaderFileSize = 12288;
+    ProgressCounter = ProgressDivisor = ProgressPercent = 5;
+    SetProgressDisplay([](std::int32_t, std::string_view) {});
   }
 
   ResetSystemState();
@@ -90,12 +122,39 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   EXPECT_FALSE(RunOk);
   EXPECT_EQ(IoStatus, 0);
   EXPECT_TRUE(SetupSourceDir.empty());
+  EXPECT_TRUE(WindowTitle.view().empty());
   EXPECT_EQ(ExitKey, 0);
   EXPECT_EQ(HelpNumber, 0);
   EXPECT_FALSE(ReportMissingTexts);
   EXPECT_TRUE(InfoInsert.empty());
   EXPECT_EQ(SetDialogProcs(HeadlessDialogProcs()).textBox, HeadlessDialogProcs().textBox);
   EXPECT_EQ(ExitHandler, nullptr);
+  EXPECT_FALSE(ListFile.isOpen());
+  EXPECT_EQ(ListLevel, 0);
+  EXPECT_EQ(LevelDescriptors[1].rowCount, 0);
+  EXPECT_EQ(RowBuffer.key, 0);
+  EXPECT_FALSE(ChooseMode || PrintAllowed || ExportAllowed || RowChosen || ExtraButtonMode);
+  EXPECT_EQ(PrintHook, NoOpProcedure);
+  EXPECT_EQ(ExportHook, NoOpProcedure);
+  EXPECT_EQ(MailHook, NoOpProcedure);
+  EXPECT_TRUE(CorrespondenceExport);
+  EXPECT_TRUE(ExtraButtonCaption.view().empty());
+  EXPECT_EQ(SetListWindowProcs(HeadlessListWindowProcs()).showViewer,
+            HeadlessListWindowProcs().showViewer);
+  EXPECT_EQ(BackupDrive, 'C');
+  EXPECT_EQ(BackupDriveCount, 0);
+  EXPECT_TRUE(BackupDriveList[1].view().empty());
+  EXPECT_EQ(ChosenBackupDriveIndex, 0);
+  EXPECT_EQ(SetBackupDriveDialog(nullptr), nullptr);
+  EXPECT_FALSE(SetDataFile.isOpen());
+  EXPECT_EQ(ChosenSetHeader.fileCount, 0);
+  EXPECT_EQ(ChosenSetNumber, 0);
+  EXPECT_EQ(ChosenSetHeaderRecord[0], 0);
+  EXPECT_EQ(ChosenSetHeaderFileSize, 0);
+  EXPECT_EQ(ProgressCounter, 0);
+  EXPECT_EQ(ProgressDivisor, 0);
+  EXPECT_EQ(ProgressPercent, 0);
+  EXPECT_FALSE(SetProgressDisplay({}));
 
   // With no drive map a path reaches no file (and the open fault is gone): a test that forgot its
   // own map fails at once.

@@ -46,8 +46,15 @@ std::vector<QJsonObject> Transcript::Of(std::string_view kind, std::string_view 
 }
 
 int Transcript::IndexOf(std::string_view kind, int n) const {
-  for (std::size_t i = 0; i < events_.size(); ++i)
-    if (Is(events_[i]["event"], kind) && n-- == 0) return static_cast<int>(i);
+  return IndexOf(kind, {}, n);
+}
+
+int Transcript::IndexOf(std::string_view kind, std::string_view windowClass, int n) const {
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const QJsonObject& e = events_[i];
+    if (Is(e["event"], kind) && (windowClass.empty() || Is(e["class"], windowClass)) && n-- == 0)
+      return static_cast<int>(i);
+  }
   return -1;
 }
 

@@ -21,8 +21,9 @@ class Transcript {
   // The events of one kind ("window", "closed", "message", "step", ...), of one window class when
   // given, in order.
   std::vector<QJsonObject> Of(std::string_view kind, std::string_view windowClass = {}) const;
-  // Index in events() of the n-th (from 0) event of a kind, or -1.
+  // Index in events() of the n-th (from 0) event of a kind, of one window class when given, or -1.
   int IndexOf(std::string_view kind, int n = 0) const;
+  int IndexOf(std::string_view kind, std::string_view windowClass, int n = 0) const;
   // Texts of the plain message boxes, in order (UTF-8).
   std::vector<std::string> Messages() const;
   // The control of that name in the last snapshot (window or closed event) of the window class; a

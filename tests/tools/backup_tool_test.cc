@@ -13,20 +13,14 @@
 #include "backup/backupset.h"
 #include "backup/setblock.h"
 #include "conversion/data_files.h"
+#include "support/host_files.h"
 #include "support/program_run.h"
 #include "support/set_fixture.h"
 
-namespace kolva::backuptest {
+namespace kolva::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ProgramResult;
-using test::RunTool;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Spit(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -106,7 +100,7 @@ TEST_F(BackupTool, RandomFilesComeBackByteForByte) {
   for (const File& f : files) {
     std::string upper = f.name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(Slurp(dir_ / "out" / upper), Slurp(Data(f.name))) << f.name;
+    EXPECT_EQ(ReadHostFile(dir_ / "out" / upper), ReadHostFile(Data(f.name))) << f.name;
   }
 
   // The master record first, then the product's keyed files, then the rest by name.
@@ -142,10 +136,10 @@ TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
   fs::path header = dir_ / "sets/MIT00003.W01";
   fs::path data = dir_ / "sets/MIT00003.001";
 
-  std::string h = Slurp(header);
+  std::string h = ReadHostFile(header);
   PutLe16(h, kSetHeaderFixedSize + 44, 3000);  // entry 1: a record size below its stored length
   Spit(header, h);
-  std::string d = Slurp(data);
+  std::string d = ReadHostFile(data);
   d.resize(d.size() - 1);
   Spit(data, d);
 
@@ -270,4 +264,4 @@ TEST_F(BackupTool, HelpNamesEachProductFileWithItsRecordSize) {
 }
 
 }  // namespace
-}  // namespace kolva::backuptest
+}  // namespace kolva::test

@@ -15,17 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  return ReadHostFile(p.string());
-}
-
 class Mkdata : public ::testing::Test {
  protected:
   // Every file below root with its bytes.
   static std::map<std::string, std::string> Files(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = Slurp(e.path());
+      if (e.is_regular_file())
+        files[fs::relative(e.path(), root).string()] = ReadHostFile(e.path());
     return files;
   }
 
@@ -43,7 +40,7 @@ TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
       << r.out;
   const fs::path mit = dir / "c" / "WKOLVAD" / "MIT";
 
-  std::string master = Slurp(mit / "stamm.dat");
+  std::string master = ReadHostFile(mit / "stamm.dat");
   ASSERT_EQ(master.size(), 3024u);
   EXPECT_EQ(master.substr(kMasterVersionAt, 4), "\0034.3");
   for (std::size_t i : {kMasterErrorKindAt, kMasterErrorCodeAt, kMasterErrorCodeAt + 1,
@@ -59,16 +56,17 @@ TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
   } indexes[] = {
       {"mitdat.ix1", 25, true, 700}, {"mitdat.ix2", 4, false, 700}, {"mitdat.ix3", 33, true, 700}};
   for (const Index& ix : indexes) {
-    KeyedCheck check = CheckIndexFile(Slurp(mit / ix.name), ix.k, ix.dups, KeyedListing::None);
+    KeyedCheck check =
+        CheckIndexFile(ReadHostFile(mit / ix.name), ix.k, ix.dups, KeyedListing::None);
     EXPECT_TRUE(check.faults.empty()) << ix.name << ": " << check.faults.front();
     EXPECT_EQ(check.entries, ix.entries) << ix.name;
   }
-  std::string members = Slurp(mit / "mitdat.dat");
+  std::string members = ReadHostFile(mit / "mitdat.dat");
   EXPECT_TRUE(CheckDataFile(members, 507, KeyedListing::None).faults.empty());
   ASSERT_EQ(members.size(), 701u * 507);
 
   // The bank list: 400 entries, two of them repeating an earlier code.
-  std::string list = Slurp(dir / "c" / "WKOLVAD" / "TDB" / "bic.txt");
+  std::string list = ReadHostFile(dir / "c" / "WKOLVAD" / "TDB" / "bic.txt");
   ASSERT_EQ(list.size(), 400u * 49);
   std::set<std::string> codes;
   for (std::size_t at = 0; at < list.size(); at += 49)
@@ -76,8 +74,9 @@ TEST_F(Mkdata, WritesAnInstallationOfTheVersionWithSoundFiles) {
   EXPECT_EQ(codes.size(), 398u);
 
   // The bank file: every code a member carries is there with in-use flag 1.
-  std::string banks = Slurp(mit / "bankdat.dat");
-  KeyedCheck bankIndex = CheckIndexFile(Slurp(mit / "bankdat.ix1"), 8, false, KeyedListing::None);
+  std::string banks = ReadHostFile(mit / "bankdat.dat");
+  KeyedCheck bankIndex =
+      CheckIndexFile(ReadHostFile(mit / "bankdat.ix1"), 8, false, KeyedListing::None);
   EXPECT_TRUE(bankIndex.faults.empty());
   std::map<std::string, int> inUse;
   for (std::size_t at = 52; at + 52 <= banks.size(); at += 52)
@@ -111,13 +110,13 @@ TEST_F(Mkdata, BankListFromTheMediumsCsv) {
                              "--bank-list", csv, "--seed", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(RunTool({"bic", "compile", csv, (dir / "bic.txt").string()}).status, 0);
-  const std::string list = Slurp(dir / "c" / "WKOLVAD" / "TDB" / "bic.txt");
-  EXPECT_EQ(list, Slurp(dir / "bic.txt"));
+  const std::string list = ReadHostFile(dir / "c" / "WKOLVAD" / "TDB" / "bic.txt");
+  EXPECT_EQ(list, ReadHostFile(dir / "bic.txt"));
   std::set<std::string> listed;
   for (std::size_t at = 0; at < list.size(); at += 49)
     listed.insert(list.substr(at + 1, static_cast<std::uint8_t>(list[at])));
 
-  const std::string members = Slurp(dir / "c" / "WKOLVAD" / "MIT" / "mitdat.dat");
+  const std::string members = ReadHostFile(dir / "c" / "WKOLVAD" / "MIT" / "mitdat.dat");
   std::set<std::string> reached;
   int inList = 0, other = 0;
   for (std::size_t at = 507; at + 507 <= members.size(); at += 507) {

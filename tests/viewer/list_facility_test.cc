@@ -16,7 +16,7 @@
 #include "support/temp_drive_map.h"
 #include "viewer/listfacility.h"
 
-namespace kolva {
+namespace kolva::test {
 namespace {
 
 std::string Blanks162() {
@@ -24,7 +24,7 @@ std::string Blanks162() {
 }
 
 // The records of a list file on drive C, decoded.
-std::vector<ListRow> RowsOnDisk(const test::TempDriveMap& drives, const std::string& name) {
+std::vector<ListRow> RowsOnDisk(const TempDriveMap& drives, const std::string& name) {
   std::string bytes = drives.Get('c', "WKOLVAD/" + name);
   EXPECT_EQ(bytes.size() % kListRowSize, 0u) << name;
   std::vector<ListRow> rows;
@@ -41,19 +41,6 @@ class ListFacility : public ::testing::Test {
   void SetUp() override {
     drives_.Put('c', "WKOLVAD/TDB/.keep", "");
     ProgramDrive = "C:";
-    ListLevel = 0;
-    LevelDescriptors = {};
-    RowBuffer = {};
-    RowChosen = false;
-    ExitKey = 0;
-    HelpNumber = 0;
-    SetLastErrorLocation(0);
-  }
-  void TearDown() override {
-    if (ListFile.isOpen()) FileClose(ListFile);
-    ListLevel = 0;
-    ClearIoResult();
-    ProgramDrive = "";
   }
 
   // A row appended with its key and one text at column 1.
@@ -64,7 +51,7 @@ class ListFacility : public ::testing::Test {
     AppendListRow(201);
   }
 
-  test::TempDriveMap drives_{"c"};
+  TempDriveMap drives_{"c"};
 };
 
 TEST(ExpandTabs, TheCharacterAfterATabLandsOnTheNextPositionOfTheForm8mPlus1) {
@@ -375,4 +362,4 @@ TEST_F(ListFacility, WithoutWindowsAChoiceTakesTheCurrentRow) {
 }
 
 }  // namespace
-}  // namespace kolva
+}  // namespace kolva::test

@@ -4,19 +4,15 @@
 
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "shared/catalogue_file.h"
+#include "support/host_files.h"
+#include "support/scripted_run.h"
+#include "support/shared_fixture.h"
 
-namespace kolva {
+namespace kolva::test {
 namespace {
 
 constexpr char kCatalogue[] =
@@ -28,93 +24,33 @@ constexpr char kCatalogue[] =
     "T 9609 Information\nT 9929 Dateifehler\n"
     "U 1 u\n";
 
-struct ListRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::vector<QJsonObject> events;
-
-  std::vector<QJsonObject> Of(const char* kind, const char* cls = nullptr) const {
-    std::vector<QJsonObject> found;
-    for (const auto& e : events)
-      if (e["event"].toString() == kind && (cls == nullptr || e["class"].toString() == cls))
-        found.push_back(e);
-    return found;
-  }
-  // Index of the event of that kind and class, counted from 0 in its kind, or -1.
-  int IndexOf(const char* kind, const char* cls, int n = 0) const {
-    for (std::size_t i = 0; i < events.size(); ++i)
-      if (events[i]["event"].toString() == kind && events[i]["class"].toString() == cls && n-- == 0)
-        return static_cast<int>(i);
-    return -1;
-  }
-  bool Printed(const std::string& line) const { return out.find(line) != std::string::npos; }
-};
-
-QJsonObject Control(const QJsonObject& window, const char* name) {
-  for (const auto& c : window["controls"].toArray())
-    if (c.toObject()["name"].toString() == name) return c.toObject();
-  ADD_FAILURE() << "no control " << name;
-  return {};
-}
-
-std::string Text(const QJsonObject& window, const char* name) {
-  return Control(window, name)["text"].toString().toStdString();
-}
-
 // The cells of the grid's row r (0: the header) in UTF-8.
 std::vector<std::string> Cells(const QJsonObject& window, int r) {
   std::vector<std::string> cells;
-  for (const auto& c : Control(window, "tab")["rows"].toArray()[r].toArray())
+  for (const auto& c : ControlOf(window, "tab")["rows"].toArray()[r].toArray())
     cells.push_back(c.toString().toStdString());
   return cells;
 }
 
 class ViewerScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kolva-viewer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::create_directories(dir_ + "/c/WKOLVAD/TDB");
-    std::string bytes;
-    std::size_t line = 0;
-    std::string reason;
-    ASSERT_TRUE(CompileCatalogueSource(kCatalogue, bytes, &line, &reason)) << line << reason;
-    std::ofstream(dir_ + "/c/WKOLVAD/TDB/text.txt", std::ios::binary) << bytes;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+  void SetUp() override { PutCatalogueSource(dir_.path(), kCatalogue); }
+
+  // list_program with the steps, on drive C of the folder's drive map, started at C's root.
+  ScriptedRun RunList(const std::string& steps, const std::string& script,
+                      const std::string& screen = "1024x738") {
+    ScriptedCall call;
+    call.program = LIST_PROGRAM;
+    call.script = script;
+    call.dir = dir_.path();
+    call.drives = dir_.path();
+    call.workDir = dir_ / "c";
+    call.args = {"--screen", screen};
+    call.env = {{"LIST_STEPS", steps}};
+    return RunScripted(call);
   }
 
-  ListRun RunList(const std::string& steps, const std::string& script,
-                  const std::string& screen = "1024x738") {
-    std::ofstream(dir_ + "/script.txt") << script;
-    const std::string transcript = dir_ + "/transcript.jsonl";
-    std::filesystem::remove(transcript);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LIST_STEPS", QString::fromStdString(steps));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QString::fromStdString(dir_ + "/c"));
-    p.start(LIST_PROGRAM, {"--drives", QString::fromStdString(dir_), "--script",
-                           QString::fromStdString(dir_ + "/script.txt"), "--transcript",
-                           QString::fromStdString(transcript), "--fast", "--sound", "none",
-                           "--screen", QString::fromStdString(screen)});
-    ListRun r;
-    if (!p.waitForFinished(60000)) return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    std::ifstream in(transcript);
-    std::string line;
-    while (std::getline(in, line))
-      r.events.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-    return r;
-  }
-
-  std::string dir_;
+  TempDir dir_{"kolva-viewer"};
 };
 
 // Three sets, the newest preselected, as the set chooser lists them.
@@ -126,7 +62,7 @@ constexpr char kSets[] =
     "current 3;title Daten_zur%FCckspielen;";
 
 TEST_F(ViewerScript, ChooseModeShowsTheListAndEnterTakesThePreselectedRow) {
-  ListRun r = RunList(std::string(kSets) + "show 0 1 0 0 0", "Tbtabfrm key Enter\n");
+  ScriptedRun r = RunList(std::string(kSets) + "show 0 1 0 0 0", "Tbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.Printed("show: ExitKey=13 RowChosen=1 key=8 current=3 level=1")) << r.out;
   auto windows = r.Of("window", "Tbtabfrm");
@@ -139,16 +75,16 @@ TEST_F(ViewerScript, ChooseModeShowsTheListAndEnterTakesThePreselectedRow) {
   std::string row3 = "    3    8    Datum:03.05.2024 18:05:09";
   row3.resize(55, ' ');
   EXPECT_EQ(Cells(w, 3), std::vector<std::string>{row3});
-  EXPECT_EQ(Control(w, "tab")["current"].toInt(), 3);
-  EXPECT_EQ(Control(w, "tab")["top"].toInt(), 1);
-  EXPECT_TRUE(Control(w, "tab")["focused"].toBool());
-  EXPECT_EQ(Text(w, "button_ende"), "&Schlie\u00dfen");
-  EXPECT_EQ(Text(w, "button_druck"), "&Drucken");
-  EXPECT_EQ(Text(w, "button_hilfe"), "&Hilfe");
-  EXPECT_FALSE(Control(w, "button_druck")["enabled"].toBool());
-  EXPECT_TRUE(Control(w, "button_hilfe")["enabled"].toBool());
+  EXPECT_EQ(ControlOf(w, "tab")["current"].toInt(), 3);
+  EXPECT_EQ(ControlOf(w, "tab")["top"].toInt(), 1);
+  EXPECT_TRUE(ControlOf(w, "tab")["focused"].toBool());
+  EXPECT_EQ(TextOf(w, "button_ende"), "&Schlie\u00dfen");
+  EXPECT_EQ(TextOf(w, "button_druck"), "&Drucken");
+  EXPECT_EQ(TextOf(w, "button_hilfe"), "&Hilfe");
+  EXPECT_FALSE(ControlOf(w, "button_druck")["enabled"].toBool());
+  EXPECT_TRUE(ControlOf(w, "button_hilfe")["enabled"].toBool());
   for (const char* hidden : {"button_db", "button_mail", "button_extra"})
-    EXPECT_FALSE(Control(w, hidden)["visible"].toBool()) << hidden;
+    EXPECT_FALSE(ControlOf(w, hidden)["visible"].toBool()) << hidden;
 }
 
 TEST_F(ViewerScript, HowTheViewerIsLeft) {
@@ -187,59 +123,59 @@ TEST_F(ViewerScript, HowTheViewerIsLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ListRun r = RunList(std::string(kSets) + c.show, c.script);
+    ScriptedRun r = RunList(std::string(kSets) + c.show, c.script);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.Printed(c.result)) << r.out;
     int closed = r.IndexOf("closed", "Tbtabfrm");
     ASSERT_GE(closed, 0);
-    EXPECT_EQ(r.events[static_cast<std::size_t>(closed) - 1]["line"].toInt(),
+    EXPECT_EQ(r.events()[static_cast<std::size_t>(closed) - 1]["line"].toInt(),
               c.closedAfterStep + 1);
   }
 }
 
 TEST_F(ViewerScript, ViewModeStartsOnBeendenAndOffersNoHelpWithoutATopic) {
-  ListRun r =
+  ScriptedRun r =
       RunList(std::string(kSets) + "show 0 0 1 1 0", "Tbtabfrm key F1\nTbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.Printed("show: ExitKey=27 RowChosen=0")) << r.out;
   EXPECT_TRUE(r.Of("window", "Thilfefrm").empty());
   auto closed = r.Of("closed", "Tbtabfrm");
   ASSERT_EQ(closed.size(), 1u);
-  EXPECT_TRUE(Control(closed[0], "button_ende")["focused"].toBool());
-  EXPECT_FALSE(Control(closed[0], "button_hilfe")["enabled"].toBool());
-  EXPECT_TRUE(Control(closed[0], "button_druck")["enabled"].toBool());
+  EXPECT_TRUE(ControlOf(closed[0], "button_ende")["focused"].toBool());
+  EXPECT_FALSE(ControlOf(closed[0], "button_hilfe")["enabled"].toBool());
+  EXPECT_TRUE(ControlOf(closed[0], "button_druck")["enabled"].toBool());
 }
 
 TEST_F(ViewerScript, F1InChooseModeShowsTheChoiceHelp) {
-  ListRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
-                      "Tbtabfrm key F1\n"
-                      "Thilfefrm expect caption Hilfe (962)\n"
-                      "Thilfefrm key Enter\n"
-                      "Tbtabfrm key Enter\n");
+  ScriptedRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
+                          "Tbtabfrm key F1\n"
+                          "Thilfefrm expect caption Hilfe (962)\n"
+                          "Thilfefrm key Enter\n"
+                          "Tbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.Printed("show: ExitKey=13 RowChosen=1 key=8")) << r.out;
   ASSERT_EQ(r.Of("closed", "Thilfefrm").size(), 1u);
-  EXPECT_EQ(Text(r.Of("closed", "Thilfefrm")[0], "StaticText1").rfind("Hier w\u00e4hlen Sie", 0),
+  EXPECT_EQ(TextOf(r.Of("closed", "Thilfefrm")[0], "StaticText1").rfind("Hier w\u00e4hlen Sie", 0),
             0u);
 }
 
 // Tab passes the disabled Drucken: the second Tab focuses Hilfe, whose Enter opens help 962 and
 // chooses nothing; the viewer waits on.
 TEST_F(ViewerScript, EnterOnTheFocusedHelpButtonShowsHelpInsteadOfChoosing) {
-  ListRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
-                      "Tbtabfrm key Tab\n"
-                      "Tbtabfrm key Tab\n"
-                      "Tbtabfrm key Enter\n"
-                      "Thilfefrm expect caption Hilfe (962)\n"
-                      "Thilfefrm key Enter\n"
-                      "Tbtabfrm close\n");
+  ScriptedRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
+                          "Tbtabfrm key Tab\n"
+                          "Tbtabfrm key Tab\n"
+                          "Tbtabfrm key Enter\n"
+                          "Thilfefrm expect caption Hilfe (962)\n"
+                          "Thilfefrm key Enter\n"
+                          "Tbtabfrm close\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.Printed("show: ExitKey=27 RowChosen=0 key=8 current=3")) << r.out;
   EXPECT_EQ(r.Of("window", "Thilfefrm").size(), 1u);
 }
 
 TEST_F(ViewerScript, RowTextsShowTildeSeparatorAndUnderscoreAsTheViewerDisplaysThem) {
-  ListRun r = RunList(
+  ScriptedRun r = RunList(
       "open 30 10,20 Name~x~%B3Ort%B3_PLZ;"
       "row 1 1 4 0 0 1:a~b~c%B3d%DDe 11:Ort%B3x 21:%DD%DD;"
       "row 2 1 4 0 0 1:Zweite;"
@@ -283,23 +219,23 @@ TEST_F(ViewerScript, ButtonsFollowTheHooksAndTheExtraMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ListRun r = RunList(std::string(kSets) + c.setup + ";" + c.show, c.script);
+    ScriptedRun r = RunList(std::string(kSets) + c.setup + ";" + c.show, c.script);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.Printed(c.printed)) << r.out;
     auto windows = r.Of("window", "Tbtabfrm");
     ASSERT_EQ(windows.size(), 1u);
     for (const char* name : {"button_db", "button_mail", "button_extra"})
-      EXPECT_EQ(Control(windows[0], name)["visible"].toBool(), std::string(c.visible) == name)
+      EXPECT_EQ(ControlOf(windows[0], name)["visible"].toBool(), std::string(c.visible) == name)
           << name;
     if (*c.visible) {
-      EXPECT_EQ(Text(windows[0], c.visible), c.caption);
+      EXPECT_EQ(TextOf(windows[0], c.visible), c.caption);
     }
   }
 }
 
 TEST_F(ViewerScript, ThePrintButtonRunsTheHookSetAfterTheListWasOpened) {
-  ListRun r = RunList(std::string(kSets) + "hook print;show 0 1 1 0 0",
-                      "Tbtabfrm click button_druck\nTbtabfrm key Enter\n");
+  ScriptedRun r = RunList(std::string(kSets) + "hook print;show 0 1 1 0 0",
+                          "Tbtabfrm click button_druck\nTbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
   // The button leaves the focus on Beenden, which takes the Enter.
   EXPECT_TRUE(r.Printed("print hook ran\nshow: ExitKey=27")) << r.out;
@@ -311,7 +247,7 @@ TEST_F(ViewerScript, ThePrintButtonRunsTheHookSetAfterTheListWasOpened) {
 }
 
 TEST_F(ViewerScript, AnEmptyListShowsAMessageInstead) {
-  ListRun r = RunList("open 50 - Leer;show 0 1 0 0 0", "message key Enter\n");
+  ScriptedRun r = RunList("open 50 - Leer;show 0 1 0 0 0", "message key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
   auto messages = r.Of("message");
   ASSERT_EQ(messages.size(), 1u);
@@ -321,7 +257,7 @@ TEST_F(ViewerScript, AnEmptyListShowsAMessageInstead) {
 }
 
 TEST_F(ViewerScript, NestedLevelsShowTheirOwnRows) {
-  ListRun r = RunList(
+  ScriptedRun r = RunList(
       "open 20 - Aussen;row 11 1 4 0 0 1:A;row 12 1 4 0 0 1:B;"
       "open 20 - Innen;row 21 1 4 0 0 1:C;row 22 1 4 0 0 1:D;row 23 1 4 0 0 1:E;"
       "show 0 1 0 0 0;close;show 0 1 0 0 0;close",
@@ -331,22 +267,22 @@ TEST_F(ViewerScript, NestedLevelsShowTheirOwnRows) {
   EXPECT_TRUE(r.Printed("show: ExitKey=13 RowChosen=1 key=11 current=1 level=1")) << r.out;
   auto windows = r.Of("window", "Tbtabfrm");
   ASSERT_EQ(windows.size(), 2u);
-  EXPECT_EQ(Control(windows[0], "tab")["rows"].toArray().size(), 4);
+  EXPECT_EQ(ControlOf(windows[0], "tab")["rows"].toArray().size(), 4);
   EXPECT_EQ(Cells(windows[1], 0)[0], "     Aussen");
   EXPECT_EQ(Cells(windows[1], 2)[0].substr(0, 6), "    2B");
-  EXPECT_EQ(Control(windows[1], "tab")["rows"].toArray().size(), 3);
+  EXPECT_EQ(ControlOf(windows[1], "tab")["rows"].toArray().size(), 3);
   for (const char* name : {"bbb1", "bbb2"})
-    EXPECT_TRUE(std::filesystem::exists(dir_ + "/c/WKOLVAD/" + name)) << name;
+    EXPECT_TRUE(HostExists(dir_ / ("c/WKOLVAD/" + std::string(name)))) << name;
 }
 
 TEST_F(ViewerScript, AShotShowsTheClientArea) {
-  const std::string png = dir_ + "/viewer.png";
-  ListRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
-                      "Tbtabfrm shot " + png + "\nTbtabfrm key Enter\n");
+  const std::string png = dir_ / "viewer.png";
+  ScriptedRun r = RunList(std::string(kSets) + "show 0 1 0 0 0",
+                          "Tbtabfrm shot " + png + "\nTbtabfrm key Enter\n");
   ASSERT_EQ(r.status, 0) << r.err;
   QImage shot(QString::fromStdString(png));
   EXPECT_EQ(shot.size(), QSize(790, 284));
 }
 
 }  // namespace
-}  // namespace kolva
+}  // namespace kolva::test

@@ -15,14 +15,15 @@
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "shared/catalogue.h"
-#include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
+#include "support/shared_fixture.h"
 #include "support/temp_drive_map.h"
+#include "support/window_test.h"
 #include "viewer/btab.h"
 #include "viewer/listfacility.h"
 
-namespace kolva {
+namespace kolva::test {
 namespace {
 
 constexpr char kCatalogue[] =
@@ -30,34 +31,16 @@ constexpr char kCatalogue[] =
     "T 9510 Drucken\nT 9604 Schlie\u00dfen\nT 9608 Hilfe\n"
     "U 1 u\n";
 
-class ViewerWindow : public ::testing::Test {
+class ViewerWindow : public WindowTest {
  protected:
   void SetUp() override {
-    std::string bytes;
-    std::size_t line = 0;
-    std::string reason;
-    ASSERT_TRUE(CompileCatalogueSource(kCatalogue, bytes, &line, &reason)) << reason;
-    drives_.Put('c', "WKOLVAD/TDB/text.txt", bytes);
+    PutCatalogueSource(drives_.dir(), kCatalogue);
     LoadCatalogue("\\WKOLVAD\\TDB");
     ASSERT_TRUE(CatalogueOk);
     ProgramDrive = "C:";
-    ListLevel = 0;
-    LevelDescriptors = {};
     ChooseMode = true;
-    PrintAllowed = false;
-    GridLinesShown = false;
-    ExportAllowed = false;
     HelpNumber = 962;
     WindowTitle = "Auswahl";
-  }
-  void TearDown() override {
-    if (ListFile.isOpen()) FileClose(ListFile);
-    ListLevel = 0;
-    ClearIoResult();
-    ui::SetFormHooks({});
-    ui::SetWorkArea(0, 0);
-    UnloadCatalogue();
-    ProgramDrive = "";
   }
 
   // A list of rows "Zeile i" with key i, of the given line width and column positions.
@@ -83,7 +66,7 @@ class ViewerWindow : public ::testing::Test {
     form.ShowModal();
   }
 
-  test::TempDriveMap drives_{"c"};
+  TempDriveMap drives_{"c"};
 };
 
 bool Bar(const Tbtabfrm& form, Qt::Orientation o) {
@@ -350,4 +333,4 @@ TEST_F(ViewerWindow, AWhiteOnBlackRowIsPaintedBlack) {
 }
 
 }  // namespace
-}  // namespace kolva
+}  // namespace kolva::test
