@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -21,10 +20,6 @@ namespace kolva::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Records of size bytes with random contents and random runs of trailing zeros (some all zero).
 std::string RandomFile(std::size_t size, int records, std::mt19937& rng, bool keyed) {
@@ -79,7 +74,7 @@ TEST_F(BackupTool, RandomFilesComeBackByteForByte) {
   for (const File& f : files) {
     bool keyed = std::string(f.name).find("MITDAT") == 0 || std::string(f.name) == "BANKDAT.DAT" ||
                  std::string(f.name) == "KEYED.DAT";
-    Spit(Data(f.name), RandomFile(f.size, f.records, rng, keyed));
+    WriteHostFile(Data(f.name).string(), RandomFile(f.size, f.records, rng, keyed));
     if (*f.option) {
       args.push_back("--file");
       args.push_back(f.option);
@@ -118,7 +113,7 @@ TEST_F(BackupTool, RandomFilesComeBackByteForByte) {
 }
 
 TEST_F(BackupTool, SetNumbersNameTheFiles) {
-  Spit(Data("STAMM.DAT"), std::string(3024, 'm'));
+  WriteHostFile(Data("STAMM.DAT").string(), std::string(3024, 'm'));
   for (const char* number : {"0", "12", "9999"})
     ASSERT_EQ(RunTool({"backup", "create", (dir_ / "data").string(), Sets(), number}).status, 0);
   ProgramResult listed = RunTool({"backup", "list", Sets()});
@@ -129,19 +124,20 @@ TEST_F(BackupTool, SetNumbersNameTheFiles) {
 }
 
 TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
-  Spit(Data("STAMM.DAT"), std::string(3024, 'm'));
+  WriteHostFile(Data("STAMM.DAT").string(), std::string(3024, 'm'));
   // A header and 59 members stored whole: 24 members a block, so 3 blocks.
-  Spit(Data("MITDAT.DAT"), Record(507, "\xFF\xFF\xFF\xFF") + std::string(59 * 507, 'x'));
+  WriteHostFile(Data("MITDAT.DAT").string(),
+                Record(507, "\xFF\xFF\xFF\xFF") + std::string(59 * 507, 'x'));
   ASSERT_EQ(RunTool({"backup", "create", (dir_ / "data").string(), Sets(), "3"}).status, 0);
   fs::path header = dir_ / "sets/MIT00003.W01";
   fs::path data = dir_ / "sets/MIT00003.001";
 
   std::string h = ReadHostFile(header);
   PutLe16(h, kSetHeaderFixedSize + 44, 3000);  // entry 1: a record size below its stored length
-  Spit(header, h);
+  WriteHostFile(header.string(), h);
   std::string d = ReadHostFile(data);
   d.resize(d.size() - 1);
-  Spit(data, d);
+  WriteHostFile(data.string(), d);
 
   ProgramResult verified = RunTool({"backup", "verify", Sets(), "3"});
   EXPECT_EQ(verified.status, 1);
@@ -211,7 +207,7 @@ TEST_F(BackupTool, CreateRefusesWhatItCannotStore) {
     fs::remove_all(dir_ / "data");
     fs::remove_all(dir_ / "sets");
     fs::create_directories(dir_ / "data");
-    Spit(Data(c.name), c.bytes);
+    WriteHostFile(Data(c.name).string(), c.bytes);
     std::vector<std::string> args{"backup", "create", (dir_ / "data").string(), Sets(), "1"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramResult r = RunTool(args);
@@ -238,7 +234,7 @@ TEST_F(BackupTool, TheProductsFilesNeedNoOption) {
       {"MITDAT.IX1", "MITDAT.IX1", 481, 1},   {"mitdat.dat", "MITDAT.DAT", 507, 1},
       {"stamm.dat", "STAMM.DAT", 3024, 0},
   };
-  for (const File& f : files) Spit(Data(f.name), std::string(2 * f.size, '\0'));
+  for (const File& f : files) WriteHostFile(Data(f.name).string(), std::string(2 * f.size, '\0'));
   ProgramResult created = RunTool({"backup", "create", (dir_ / "data").string(), Sets(), "2"});
   ASSERT_EQ(created.status, 0) << created.err;
   ProgramResult listed = RunTool({"backup", "list", Sets()});
