@@ -113,17 +113,45 @@ SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t 
   return SearchResult{l - r == 2, m, r};
 }
 
+// Copies n bytes (0 to 255) of a key: up to 15 bytes, as keys mostly are, by a few moves of fixed
+// size instead of a library call; exactly n bytes are written.
+inline void CopyKeyBytes(std::uint8_t* to, const std::uint8_t* from, int n) {
+  if (n >= 16) {
+    std::memcpy(to, from, static_cast<std::size_t>(n));
+    return;
+  }
+  if (n >= 8) {  // two moves of eight that overlap where n is below 16
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+    return;
+  }
+  if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+    return;
+  }
+  for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
 // The caller's key after TrimKey, as a search key of at most the caller's capacity.
 void CopySearchKey(KeyText key, std::uint8_t* out) {
   int len = std::min<int>(key.bytes[0], key.capacity);
   out[0] = static_cast<std::uint8_t>(len);
-  std::memcpy(out + 1, key.bytes + 1, static_cast<std::size_t>(len));
+  CopyKeyBytes(out + 1, key.bytes + 1, len);
 }
 
 void CopyKeyOut(const std::uint8_t* stored, KeyText key) {
   int len = std::min<int>(stored[0], key.capacity);
   key.bytes[0] = static_cast<std::uint8_t>(len);
-  std::memcpy(key.bytes + 1, stored + 1, static_cast<std::size_t>(len));
+  CopyKeyBytes(key.bytes + 1, stored + 1, len);
 }
 
 // Returns false when the descent ended on a damaged page (reported).
@@ -268,7 +296,7 @@ bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
     in.passedUp = true;
     std::memset(in.item, 0, static_cast<std::size_t>(e.config.itemStride()));
     PutI32Le(in.item + kItemRecord, in.recordNo);
-    std::memcpy(in.item + kItemKey, in.key, static_cast<std::size_t>(1 + in.key[0]));
+    CopyKeyBytes(in.item + kItemKey, in.key, 1 + in.key[0]);
     return true;
   }
   if (level > kPathEntries) {
