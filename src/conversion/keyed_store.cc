@@ -171,6 +171,25 @@ bool EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
   return true;
 }
 
+// The least recently used slot, just rebound, becomes the most recently used: the whole list moves
+// up one place (what TouchSlot does for the slot in the first place, without searching for it).
+inline void RotateOrder(KeyedEngine& e) {
+  std::uint16_t* order = e.cache.order.get();
+#if defined(__SSE2__)
+  static_assert(kCacheSlots > 8 && kCacheSlots <= kSlotLanes,
+                "the last place lies in the high lanes");
+  auto* lanes = reinterpret_cast<__m128i*>(order);
+  const int first = order[0];
+  const __m128i low = _mm_loadu_si128(lanes);
+  const __m128i high = _mm_loadu_si128(lanes + 1);
+  _mm_storeu_si128(lanes, _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14)));
+  _mm_storeu_si128(lanes + 1,
+                   _mm_insert_epi16(_mm_srli_si128(high, 2), first, kCacheSlots - 1 - 8));
+#else
+  TouchSlot(e, order[0]);
+#endif
+}
+
 // A page just read must have 1 to 14 items and keys of at most K characters.
 bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
   int n = image[kPageCount];
@@ -457,7 +476,7 @@ std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p
     return nullptr;
   }
   BindSlot(e, slot, s, h, p);
-  TouchSlot(e, s);
+  RotateOrder(e);
   return slot.image;
 }
 
@@ -482,7 +501,7 @@ std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, 
     return nullptr;
   }
   BindSlot(e, slot, s, h, p);
-  TouchSlot(e, s);
+  RotateOrder(e);
   return slot.image;
 }
 

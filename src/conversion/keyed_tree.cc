@@ -90,23 +90,33 @@ struct SearchResult {
   int r;
 };
 
-SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t ownRecord,
-                        bool duplicates) {
+// Compiled into each of its two callers (the descent of a lookup and of an insertion).
+[[gnu::always_inline]] inline SearchResult SearchPage(const Page& page, const std::uint8_t* key,
+                                                      std::int32_t ownRecord, bool duplicates) {
   int l = 1;
   int r = page.count();
   int m = 0;
+  const int stride = page.stride;
+  const int before = kPageItems + kItemKey - stride;  // the key of item i: before + i * stride
   // Keys of eight bytes or more are first told apart by their first eight bytes as one number;
-  // only where those agree (or a key is shorter) does the full comparison run.
+  // only where those agree (or a key is shorter) does the full comparison run. The step that the
+  // first eight bytes decide picks the new bounds without a jump.
   const bool byWord = key[0] >= 8;
   const std::uint64_t head = byWord ? FirstEightBytes(key) : 0;
   do {
-    m = (l + r) / 2;
-    const std::uint8_t* other = page.key(m);
-    std::int64_t c = 0;
-    if (byWord && other[0] >= 8 && FirstEightBytes(other) != head)
-      c = head < FirstEightBytes(other) ? -1 : 1;
-    else
-      c = Compare(key, other, ownRecord, page.record(m), duplicates);
+    m = static_cast<int>(static_cast<unsigned>(l + r) / 2);  // l and r are never negative
+    const std::uint8_t* other = page.image + (before + m * stride);
+    if (byWord && other[0] >= 8) {
+      const std::uint64_t word = FirstEightBytes(other);
+      if (word != head) [[likely]] {
+        // Either way as likely for a key searched for: a selection, not a jump to mispredict.
+        const int below = -static_cast<int>(head < word);  // all bits set when the key is below
+        r = (below & (m - 1)) | (~below & r);
+        l = (below & l) | (~below & (m + 1));
+        continue;
+      }
+    }
+    const std::int64_t c = Compare(key, other, ownRecord, page.record(m), duplicates);
     if (c <= 0) r = m - 1;
     if (c >= 0) l = m + 1;
   } while (r >= l);
