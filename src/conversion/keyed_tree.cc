@@ -123,7 +123,7 @@ struct SearchResult {
   return SearchResult{l - r == 2, m, r};
 }
 
-// Copies n bytes (0 to 255) of a key: up to 15 bytes, as keys mostly are, by a few moves of fixed
+// Copies n bytes (0 to 256) of a key: up to 15 bytes, as keys mostly are, by a few moves of fixed
 // size instead of a library call; exactly n bytes are written.
 inline void CopyKeyBytes(std::uint8_t* to, const std::uint8_t* from, int n) {
   if (n >= 16) {
