@@ -3,7 +3,8 @@
 // random order, and stepped through in key order. Both files lie in the same temporary folder.
 // SQLite: one table (key BLOB PRIMARY KEY, record INTEGER) WITHOUT ROWID, the B-tree of (key,
 // record) that matches an index file; default settings, journal off; the inserts and the lookups
-// each in one transaction (without it every lookup locks and checks the file anew).
+// each in one transaction (without it every lookup locks and checks the file anew). SQLite syncs
+// the file at commit by default, the engine never: the insert runs once more without the sync.
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <sqlite3.h>
@@ -181,11 +182,16 @@ void BM_Keyed_PageWritesOnly(benchmark::State& state) {
 
 // --- SQLite ---
 
-sqlite3* OpenDb() {
+// synced: SQLite's default, the file synced at commit (two fdatasync calls per insert run); not
+// synced (synchronous=OFF): the engine's own durability, which never syncs an index file.
+sqlite3* OpenDb(bool synced = true) {
   sqlite3* db = nullptr;
   Check(sqlite3_open(W().dbHost.c_str(), &db) == SQLITE_OK, "sqlite open failed");
   Check(sqlite3_exec(db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr) == SQLITE_OK,
         "pragma failed");
+  if (!synced)
+    Check(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK,
+          "pragma failed");
   return db;
 }
 
@@ -193,9 +199,9 @@ void Exec(sqlite3* db, const char* sql) {
   Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql);
 }
 
-void BuildDb() {
+void BuildDb(bool synced = true) {
   Work& w = W();
-  sqlite3* db = OpenDb();
+  sqlite3* db = OpenDb(synced);
   Exec(db, "CREATE TABLE t(k BLOB PRIMARY KEY, r INTEGER) WITHOUT ROWID");
   Exec(db, "BEGIN");
   sqlite3_stmt* ins = nullptr;
@@ -219,6 +225,18 @@ void BM_Sqlite_Insert(benchmark::State& state) {
     unlink(w.dbHost.c_str());
     state.ResumeTiming();
     BuildDb();
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+// The same with the engine's durability: nothing synced.
+void BM_Sqlite_InsertUnsynced(benchmark::State& state) {
+  Work& w = W();
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(w.dbHost.c_str());
+    state.ResumeTiming();
+    BuildDb(false);
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
@@ -270,6 +288,7 @@ void BM_Sqlite_Scan(benchmark::State& state) {
 BENCHMARK(BM_Keyed_Insert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keyed_PageWritesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Insert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_InsertUnsynced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keyed_Lookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Lookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keyed_Scan)->Unit(benchmark::kMillisecond);

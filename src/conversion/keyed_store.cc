@@ -1,6 +1,7 @@
 // Keyed record engine, storage layer: files, records, free chain and the page cache.
 #include "conversion/keyed_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -99,7 +100,7 @@ void ReadHeader(KeyedEngine& e, DataFileHandle& h, std::int32_t loc) {
 }
 
 bool CacheReady(const KeyedEngine& e) {
-  return e.cache.images && e.cache.slots && e.cache.order;
+  return e.cache.ready;
 }
 
 // Checks that a page of h can pass through the cache; reports and returns false otherwise.
@@ -170,14 +171,38 @@ bool EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
   return true;
 }
 
+// The least recently used slot, just rebound, becomes the most recently used: the whole list moves
+// up one place (what TouchSlot does for the slot in the first place, without searching for it).
+inline void RotateOrder(KeyedEngine& e) {
+  std::uint16_t* order = e.cache.order.get();
+#if defined(__SSE2__)
+  static_assert(kCacheSlots > 8 && kCacheSlots <= kSlotLanes,
+                "the last place lies in the high lanes");
+  auto* lanes = reinterpret_cast<__m128i*>(order);
+  const int first = order[0];
+  const __m128i low = _mm_loadu_si128(lanes);
+  const __m128i high = _mm_loadu_si128(lanes + 1);
+  _mm_storeu_si128(lanes, _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14)));
+  _mm_storeu_si128(lanes + 1,
+                   _mm_insert_epi16(_mm_srli_si128(high, 2), first, kCacheSlots - 1 - 8));
+#else
+  TouchSlot(e, order[0]);
+#endif
+}
+
 // A page just read must have 1 to 14 items and keys of at most K characters.
 bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
   int n = image[kPageCount];
   if (n < 1 || n > kItemsPerPage) return false;
   int stride = e.config.itemStride();
   const std::uint8_t* length = image + ItemOffset(1, stride) + kItemKey;
-  for (const std::uint8_t* end = length + n * stride; length != end; length += stride)
+  // Two items a step (an odd count takes item 1 alone first): half the loop's own work.
+  if (n & 1) {
     if (*length > keyLength) return false;
+    length += stride;
+  }
+  for (const std::uint8_t* end = length + (n & ~1) * stride; length != end; length += 2 * stride)
+    if (std::max(length[0], length[stride]) > keyLength) return false;
   return true;
 }
 
@@ -211,6 +236,7 @@ void InitPageCache(KeyedEngine& e, std::int32_t loc) {
   } else {
     for (int i = 0; i < kCacheSlots; ++i) e.cache.order[i] = static_cast<std::uint16_t>(i + 1);
   }
+  e.cache.ready = e.cache.images && e.cache.slots && e.cache.order;
   e.headerBuffer.reset(new (std::nothrow) std::uint8_t[e.config.headerBufferSize()]());
   e.headerBufferSize = e.headerBuffer ? e.config.headerBufferSize() : 0;
   if (!e.headerBuffer) {
@@ -389,20 +415,36 @@ void TouchSlot(KeyedEngine& e, int s) {
   std::uint16_t* order = e.cache.order.get();
   if (order[kCacheSlots - 1] == s) return;
 #if defined(__SSE2__)
-  // Where s stands: all places compared at once (the lanes past the slots hold 0, no slot).
+  static_assert(kCacheSlots > 8 && kCacheSlots <= kSlotLanes,
+                "the last place lies in the high lanes");
+  // The whole list in two vectors (the lanes past the slots hold 0, no slot). Where s stands is
+  // found with one comparison; from there on every place takes its successor's slot number, and
+  // the last place takes s: the list with s moved to its end, without a loop.
+  auto* lanes = reinterpret_cast<__m128i*>(order);
+  const __m128i low = _mm_loadu_si128(lanes);
+  const __m128i high = _mm_loadu_si128(lanes + 1);
   const __m128i want = _mm_set1_epi16(static_cast<short>(s));
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 8));
   const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
   const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1u << kCacheSlots) - 1);
-  int i = mask != 0 ? __builtin_ctz(mask) : kCacheSlots - 1;
-  if (i > kCacheSlots - 1) i = kCacheSlots - 1;
+  const int at = mask != 0 ? __builtin_ctz(mask) : kCacheSlots - 1;
+  const __m128i from = _mm_set1_epi16(static_cast<short>(at - 1));
+  const __m128i movesLow = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), from);
+  const __m128i movesHigh = _mm_cmpgt_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), from);
+  const __m128i nextLow = _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14));
+  const __m128i nextHigh = _mm_srli_si128(high, 2);
+  const __m128i newLow =
+      _mm_or_si128(_mm_and_si128(movesLow, nextLow), _mm_andnot_si128(movesLow, low));
+  __m128i newHigh =
+      _mm_or_si128(_mm_and_si128(movesHigh, nextHigh), _mm_andnot_si128(movesHigh, high));
+  newHigh = _mm_insert_epi16(newHigh, s, kCacheSlots - 1 - 8);
+  _mm_storeu_si128(lanes, newLow);
+  _mm_storeu_si128(lanes + 1, newHigh);
 #else
   int i = 0;
   while (i < kCacheSlots - 1 && order[i] != s) ++i;
-#endif
   for (; i < kCacheSlots - 1; ++i) order[i] = order[i + 1];
   order[kCacheSlots - 1] = static_cast<std::uint16_t>(s);
+#endif
 }
 
 std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,
@@ -434,7 +476,7 @@ std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p
     return nullptr;
   }
   BindSlot(e, slot, s, h, p);
-  TouchSlot(e, s);
+  RotateOrder(e);
   return slot.image;
 }
 
@@ -459,12 +501,19 @@ std::uint8_t* AllocatePage(KeyedEngine& e, IndexFileHandle& h, std::int32_t& p, 
     return nullptr;
   }
   BindSlot(e, slot, s, h, p);
-  TouchSlot(e, s);
+  RotateOrder(e);
   return slot.image;
 }
 
 void MarkPageChanged(KeyedEngine& e, const std::uint8_t* image) {
   if (!e.cache.slots) return;
+  if (e.cache.ready) {  // mostly the page handed out last
+    CacheSlot& last = e.cache.slots[e.cache.order[kCacheSlots - 1] - 1];
+    if (last.image == image) {
+      last.changed = true;
+      return;
+    }
+  }
   if (e.cache.images) {  // the slot whose image it is, found by its place in the block
     auto at = reinterpret_cast<std::uintptr_t>(image);
     auto first = reinterpret_cast<std::uintptr_t>(e.cache.images.get());

@@ -167,6 +167,7 @@ struct PageCache {
   // The page each slot was last bound to, 0 for none and in the lanes past the slots: the lookup
   // compares all of them at once and then checks the file of the slots whose page matches.
   alignas(32) std::int16_t pages[kSlotLanes] = {};
+  bool ready = false;  // images, slots and order are all in place (InitPageCache succeeded)
 };
 
 // One instance of the engine: its constants and its own state.
@@ -222,10 +223,11 @@ void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc);
 std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p, std::int32_t loc);
 inline std::uint8_t* FetchPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,
                                std::int32_t loc) {
-  if (e.cache.slots && e.cache.order) {
+  if (e.cache.ready) {
+    // A slot bound to h holds a page number of 1 or more: last.page == p includes p >= 1.
     const CacheSlot& last = e.cache.slots[e.cache.order[kCacheSlots - 1] - 1];
-    if (last.file == &h && last.page == p && e.cache.images &&
-        h.keyLength <= e.config.largestKeyLength && p >= 1 && p < h.recordCount)
+    if (last.file == &h && last.page == p && h.keyLength <= e.config.largestKeyLength &&
+        p < h.recordCount)
       return last.image;
   }
   return FetchCachedPage(e, h, p, loc);

@@ -90,40 +90,78 @@ struct SearchResult {
   int r;
 };
 
-SearchResult SearchPage(const Page& page, const std::uint8_t* key, std::int32_t ownRecord,
-                        bool duplicates) {
+// Compiled into each of its two callers (the descent of a lookup and of an insertion).
+[[gnu::always_inline]] inline SearchResult SearchPage(const Page& page, const std::uint8_t* key,
+                                                      std::int32_t ownRecord, bool duplicates) {
   int l = 1;
   int r = page.count();
   int m = 0;
+  const int stride = page.stride;
+  const int before = kPageItems + kItemKey - stride;  // the key of item i: before + i * stride
   // Keys of eight bytes or more are first told apart by their first eight bytes as one number;
-  // only where those agree (or a key is shorter) does the full comparison run.
+  // only where those agree (or a key is shorter) does the full comparison run. The step that the
+  // first eight bytes decide picks the new bounds without a jump.
   const bool byWord = key[0] >= 8;
   const std::uint64_t head = byWord ? FirstEightBytes(key) : 0;
   do {
-    m = (l + r) / 2;
-    const std::uint8_t* other = page.key(m);
-    std::int64_t c = 0;
-    if (byWord && other[0] >= 8 && FirstEightBytes(other) != head)
-      c = head < FirstEightBytes(other) ? -1 : 1;
-    else
-      c = Compare(key, other, ownRecord, page.record(m), duplicates);
+    m = static_cast<int>(static_cast<unsigned>(l + r) / 2);  // l and r are never negative
+    const std::uint8_t* other = page.image + (before + m * stride);
+    if (byWord && other[0] >= 8) {
+      const std::uint64_t word = FirstEightBytes(other);
+      if (word != head) [[likely]] {
+        // Either way as likely for a key searched for: a selection, not a jump to mispredict.
+        const int below = -static_cast<int>(head < word);  // all bits set when the key is below
+        r = (below & (m - 1)) | (~below & r);
+        l = (below & l) | (~below & (m + 1));
+        continue;
+      }
+    }
+    const std::int64_t c = Compare(key, other, ownRecord, page.record(m), duplicates);
     if (c <= 0) r = m - 1;
     if (c >= 0) l = m + 1;
   } while (r >= l);
   return SearchResult{l - r == 2, m, r};
 }
 
+// Copies n bytes (0 to 256) of a key: up to 15 bytes, as keys mostly are, by a few moves of fixed
+// size instead of a library call; exactly n bytes are written.
+inline void CopyKeyBytes(std::uint8_t* to, const std::uint8_t* from, int n) {
+  if (n >= 16) {
+    std::memcpy(to, from, static_cast<std::size_t>(n));
+    return;
+  }
+  if (n >= 8) {  // two moves of eight that overlap where n is below 16
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+    return;
+  }
+  if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+    return;
+  }
+  for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
 // The caller's key after TrimKey, as a search key of at most the caller's capacity.
 void CopySearchKey(KeyText key, std::uint8_t* out) {
   int len = std::min<int>(key.bytes[0], key.capacity);
   out[0] = static_cast<std::uint8_t>(len);
-  std::memcpy(out + 1, key.bytes + 1, static_cast<std::size_t>(len));
+  CopyKeyBytes(out + 1, key.bytes + 1, len);
 }
 
 void CopyKeyOut(const std::uint8_t* stored, KeyText key) {
   int len = std::min<int>(stored[0], key.capacity);
   key.bytes[0] = static_cast<std::uint8_t>(len);
-  std::memcpy(key.bytes + 1, stored + 1, static_cast<std::size_t>(len));
+  CopyKeyBytes(key.bytes + 1, stored + 1, len);
 }
 
 // Returns false when the descent ended on a damaged page (reported).
@@ -268,7 +306,7 @@ bool DescendForInsert(Insertion& in, std::int32_t p, int level) {
     in.passedUp = true;
     std::memset(in.item, 0, static_cast<std::size_t>(e.config.itemStride()));
     PutI32Le(in.item + kItemRecord, in.recordNo);
-    std::memcpy(in.item + kItemKey, in.key, static_cast<std::size_t>(1 + in.key[0]));
+    CopyKeyBytes(in.item + kItemKey, in.key, 1 + in.key[0]);
     return true;
   }
   if (level > kPathEntries) {

@@ -502,7 +502,7 @@ void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done) {
   std::int64_t bytes = count * f.recLen;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(buf), bytes, &err);
   f.pos += got;
-  if (done) *done = got / f.recLen;
+  if (done) *done = got == bytes ? count : got / f.recLen;  // no division for a whole block
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < bytes && !done) Fail(kIoReadPastEnd);
 }

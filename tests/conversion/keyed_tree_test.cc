@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -203,6 +204,56 @@ TEST_F(MemberTree, KeyLongerThanTheIndexIsCutInTheCallersText) {
   NextIndexEntry(engine, h, rec, small, 1);
   EXPECT_EQ(small, "AB");
   CloseIndexFile(engine, h, 1);
+}
+
+// Keys of every length 0 to 33 go in, are found and come out exactly: the length byte, the
+// characters, and nothing past them in the caller's field (a record buffer's key field, written
+// back to its file as it stands).
+TEST_F(MemberTree, KeysOfEveryLengthAreCopiedExactly) {
+  constexpr int kK = 33;
+  constexpr std::uint8_t kUntouched = 0xEE;
+  IndexFileHandle h;
+  CreateIndexFile(engine, h, Win("mitdat.ix2"), kK, 50003, false);
+  std::map<std::string, std::int32_t> records;
+  for (int len = 0; len <= kK; ++len) {
+    std::string text;
+    for (int i = 0; i < len; ++i) text += static_cast<char>('a' + (len + i) % 26);
+    std::uint8_t field[1 + kK];
+    std::memset(field, kUntouched, sizeof field);
+    field[0] = static_cast<std::uint8_t>(len);
+    std::memcpy(field + 1, text.data(), text.size());
+    InsertKey(engine, h, len + 1, KeyText{field, kK}, 1);
+    ASSERT_TRUE(LastOpOk) << len;
+    records[text] = len + 1;
+  }
+  for (const auto& [text, record] : records) {
+    std::uint8_t field[1 + kK];
+    std::memset(field, kUntouched, sizeof field);
+    field[0] = static_cast<std::uint8_t>(text.size());
+    std::memcpy(field + 1, text.data(), text.size());
+    std::int32_t rec = 0;
+    LookupKey(engine, h, rec, KeyText{field, kK}, 1);
+    EXPECT_TRUE(LastOpOk) << text.size();
+    EXPECT_EQ(rec, record) << text.size();
+  }
+  RewindIndex(h);
+  auto next = records.begin();
+  for (;;) {
+    std::uint8_t field[1 + kK];
+    std::memset(field, kUntouched, sizeof field);
+    std::int32_t rec = 0;
+    NextIndexEntry(engine, h, rec, KeyText{field, kK}, 1);
+    if (!LastOpOk) break;
+    ASSERT_NE(next, records.end());
+    const int len = field[0];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(field + 1), len), next->first);
+    EXPECT_EQ(rec, next->second);
+    for (int i = 1 + len; i <= kK; ++i) EXPECT_EQ(field[i], kUntouched) << len << " at " << i;
+    ++next;
+  }
+  EXPECT_EQ(next, records.end());
+  CloseIndexFile(engine, h, 1);
+  EXPECT_TRUE(Reports().empty());
 }
 
 // Random keys over a small alphabet (shared prefixes, an umlaut, the empty key).
