@@ -3,6 +3,8 @@
 #include "backup/restore.h"
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "backup/setcheck.h"
 #include "backup/setchooser.h"
 #include "platform/files.h"
+#include "platform/guarded_copy.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
 #include "shared/catalogue.h"
@@ -38,7 +41,11 @@ enum class Outcome { kRestored, kCancelled, kRefused, kFailed };
 Procedure showWaitCursor = NoOpProcedure;
 Procedure showNormalCursor = NoOpProcedure;
 
-// One block as read, and one record as rebuilt: never larger than a block.
+// The blocks of the set data file are read in place (FileReadInPlace): checked and decoded where
+// they lie in the file's mapping, every load from them inside GuardedRead, so that a set file cut
+// by a program outside the system fails the restore instead of ending the process. blockBuffer
+// holds a block only where the file is not mapped; recordBuffer holds one record as rebuilt:
+// never larger than a block.
 std::uint8_t blockBuffer[kBlockSize];
 std::uint8_t recordBuffer[kBlockSize];
 
@@ -88,19 +95,23 @@ bool CounterFileReady() {
 bool SetIsSound() {
   SetChecker checker(ChosenSetHeaderRecord.data(), ChosenSetHeaderFileSize, SetDataFile.size);
   for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
-    FileRead(SetDataFile, blockBuffer);
+    const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    checker.Block(blockBuffer);
+    // The checker reads a record's counts and bytes before it records anything of a fault in it,
+    // so no allocation of its is under way at a load from the block; a set cut under it is
+    // refused, and the checker is not asked again.
+    auto check = [&] { checker.Block(block); };
+    if (!GuardedRead(check)) return false;
   }
   FileSeek(SetDataFile, 0);
   if (IoResult() != kIoOk) return false;
   return checker.Finish().Sound();
 }
 
-// Every count and length of the block in blockBuffer lies inside it, so that no record of a
-// damaged block is written.
-bool BlockIsSound(std::size_t recordSize) {
-  BlockDecoder decoder(blockBuffer, recordSize);
+// Every count and length of the block lies inside it, so that no record of a damaged block is
+// written.
+bool BlockIsSound(const std::uint8_t* block, std::size_t recordSize) {
+  BlockDecoder decoder(block, recordSize);
   std::span<const std::uint8_t> stored;
   while (decoder.NextStored(stored)) {
   }
@@ -115,11 +126,32 @@ bool RestoreFile(const SetEntry& entry) {
   if (IoResult() != kIoOk) return false;
   for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
     // A block that is not there whole holds nothing to decode.
-    FileRead(SetDataFile, blockBuffer);
+    const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    if (!BlockIsSound(entry.recordSize)) return false;
-    BlockDecoder decoder(blockBuffer, entry.recordSize);
-    while (decoder.Next(recordBuffer)) {
+    bool sound = false;
+    std::optional<BlockDecoder> decoder;
+    auto check = [&] {
+      sound = BlockIsSound(block, entry.recordSize);
+      decoder.emplace(block, entry.recordSize);
+    };
+    if (!GuardedRead(check) || !sound) return false;
+    // Each record is rebuilt under the guard and written outside it. The whole set was checked,
+    // so a record whose stored bytes break the encoding was changed since: a cut inside a page
+    // leaves zeros past it. It is not written, and the restore fails.
+    for (;;) {
+      bool rebuilt = false;
+      bool changed = false;
+      auto rebuild = [&] {
+        const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
+        std::span<const std::uint8_t> stored;
+        rebuilt = decoder->NextStored(stored);
+        if (!rebuilt) return;
+        changed = !StoredAsEncoded(stored, keyedHeader);
+        std::memcpy(recordBuffer, stored.data(), stored.size());
+        std::memset(recordBuffer + stored.size(), 0, entry.recordSize - stored.size());
+      };
+      if (!GuardedRead(rebuild) || changed) return false;
+      if (!rebuilt) break;
       FileWrite(target, recordBuffer);
       if (IoResult() != kIoOk) return false;
       ProgressStep(false);

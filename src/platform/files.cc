@@ -474,14 +474,40 @@ void FileSeek(File& f, std::int64_t n) {
   f.pos = n * f.recLen;
 }
 
-void FileRead(File& f, void* rec) {
-  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
-  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
+namespace {
+
+// FileRead past its checks and its fault rule.
+void ReadRecord(File& f, void* rec) {
   int err = 0;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(rec), f.recLen, &err);
   f.pos += got;
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < f.recLen) Fail(kIoReadPastEnd);
+}
+
+}  // namespace
+
+void FileRead(File& f, void* rec) {
+  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
+  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
+  ReadRecord(f, rec);
+}
+
+const std::uint8_t* FileReadInPlace(File& f, void* rec) {
+  auto* copy = static_cast<const std::uint8_t*>(rec);
+  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen), copy;
+  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault), copy;
+  // In place exactly where FileRead would copy the record out of the mapping.
+  const std::int64_t end = f.pos + f.recLen;
+  if (!f.cutAtClose) {
+    if (const char* base = MappedUpTo(f, end, false)) {
+      const char* at = base + f.pos;
+      f.pos = end;
+      return reinterpret_cast<const std::uint8_t*>(at);
+    }
+  }
+  ReadRecord(f, rec);
+  return copy;
 }
 
 void FileWrite(File& f, const void* rec) {
