@@ -44,10 +44,11 @@ Procedure showNormalCursor = NoOpProcedure;
 // The blocks of the set data file are read in place (FileReadInPlace): checked and decoded where
 // they lie in the file's mapping, every load from them inside GuardedRead, so that a set file cut
 // by a program outside the system fails the restore instead of ending the process. blockBuffer
-// holds a block only where the file is not mapped; recordBuffer holds one record as rebuilt:
-// never larger than a block.
+// holds a block only where the file is not mapped. The stage holds records as rebuilt from one
+// block, at least one of any size (none is larger than a block) and commonly all the block holds.
+constexpr std::size_t kStageSize = 2 * kBlockSize;
 std::uint8_t blockBuffer[kBlockSize];
-std::uint8_t recordBuffer[kBlockSize];
+std::uint8_t stage[kStageSize];
 
 // The file being restored; closed between files.
 File target;
@@ -124,37 +125,50 @@ bool RestoreFile(const SetEntry& entry) {
   FileCreate(target, master ? std::string_view(kMasterBeingRestored) : entry.storedPath.view(),
              entry.recordSize);
   if (IoResult() != kIoOk) return false;
+  const std::size_t size = entry.recordSize;
   for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
     // A block that is not there whole holds nothing to decode.
     const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    bool sound = false;
+    // The block is checked whole, then its records are rebuilt into the stage under the guard,
+    // as many as it holds, and written outside it, until the block ends. The whole set was
+    // checked, so a record whose stored bytes break the encoding was changed since: a cut inside
+    // a page leaves zeros past it. It is not written, and the restore fails.
     std::optional<BlockDecoder> decoder;
-    auto check = [&] {
-      sound = BlockIsSound(block, entry.recordSize);
-      decoder.emplace(block, entry.recordSize);
-    };
-    if (!GuardedRead(check) || !sound) return false;
-    // Each record is rebuilt under the guard and written outside it. The whole set was checked,
-    // so a record whose stored bytes break the encoding was changed since: a cut inside a page
-    // leaves zeros past it. It is not written, and the restore fails.
-    for (;;) {
-      bool rebuilt = false;
-      bool changed = false;
+    bool sound = true;
+    bool changed = false;
+    bool ended = false;
+    while (!ended) {
+      std::size_t staged = 0;
       auto rebuild = [&] {
-        const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
+        if (!decoder) {
+          sound = BlockIsSound(block, size);
+          if (!sound) return;
+          decoder.emplace(block, size);
+        }
         std::span<const std::uint8_t> stored;
-        rebuilt = decoder->NextStored(stored);
-        if (!rebuilt) return;
-        changed = !StoredAsEncoded(stored, keyedHeader);
-        std::memcpy(recordBuffer, stored.data(), stored.size());
-        std::memset(recordBuffer + stored.size(), 0, entry.recordSize - stored.size());
+        while (staged + size <= kStageSize) {
+          const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
+          if (!decoder->NextStored(stored)) {
+            ended = true;
+            return;
+          }
+          if (!StoredAsEncoded(stored, keyedHeader)) {
+            changed = true;
+            return;
+          }
+          std::memcpy(stage + staged, stored.data(), stored.size());
+          std::memset(stage + staged + stored.size(), 0, size - stored.size());
+          staged += size;
+        }
       };
-      if (!GuardedRead(rebuild) || changed) return false;
-      if (!rebuilt) break;
-      FileWrite(target, recordBuffer);
-      if (IoResult() != kIoOk) return false;
-      ProgressStep(false);
+      if (!GuardedRead(rebuild) || !sound) return false;
+      for (std::size_t at = 0; at < staged; at += size) {
+        FileWrite(target, stage + at);
+        if (IoResult() != kIoOk) return false;
+        ProgressStep(false);
+      }
+      if (changed) return false;
     }
   }
   FileClose(target);
