@@ -146,8 +146,9 @@ bool RestoreFile(const SetEntry& entry) {
           if (!sound) return;
           decoder.emplace(block, size);
         }
+        // A record the decoder gives fits in a block, so one always fits in the empty stage.
         std::span<const std::uint8_t> stored;
-        while (staged + size <= kStageSize) {
+        do {
           const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
           if (!decoder->NextStored(stored)) {
             ended = true;
@@ -160,7 +161,7 @@ bool RestoreFile(const SetEntry& entry) {
           std::memcpy(stage + staged, stored.data(), stored.size());
           std::memset(stage + staged + stored.size(), 0, size - stored.size());
           staged += size;
-        }
+        } while (staged + size <= kStageSize);
       };
       if (!GuardedRead(rebuild) || !sound) return false;
       for (std::size_t at = 0; at < staged; at += size) {
