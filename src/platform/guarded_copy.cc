@@ -39,11 +39,17 @@ bool Install() {
   return sigaction(SIGBUS, &sa, &g_previous) == 0;
 }
 
+// Once per process: installed a second time, the handler would take itself for the one that was
+// there before and call itself for a bus error outside a guard.
+void InstallOnce() {
+  static const bool installed = Install();
+  (void)installed;
+}
+
 }  // namespace
 
 bool GuardedRead(void (*read)(void*), void* context) {
-  static const bool installed = Install();
-  (void)installed;
+  InstallOnce();
   // A guard inside another (a guarded copy inside a guarded read) gives the outer one back when it
   // ends, however it ends.
   sigjmp_buf* const outer = g_target;
@@ -59,8 +65,7 @@ bool GuardedRead(void (*read)(void*), void* context) {
 }
 
 bool GuardedCopy(void* to, const void* from, std::size_t n) {
-  static const bool installed = Install();
-  (void)installed;
+  InstallOnce();
   sigjmp_buf* const outer = g_target;
   sigjmp_buf target;
   if (sigsetjmp(target, 0) != 0) {

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -277,6 +280,30 @@ TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailure
   EXPECT_EQ(rec, records.substr(kRec, kRec));
   FileClose(other);
   FileClose(f);
+}
+
+// A bus error outside every guard ends the process as it would without the guard, after guarded
+// copies and guarded reads alike have run.
+TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        alarm(30);  // a handler that takes itself for the one before it spins: end that, by SIGALRM
+        char path[] = "/tmp/kolva-bus-XXXXXX";
+        int fd = mkstemp(path);
+        std::string page(8192, 'x');
+        if (fd < 0 || write(fd, page.data(), page.size()) != 8192) std::exit(1);
+        auto* mapped = static_cast<const char*>(mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+        unlink(path);
+        char into[4];
+        int sum = 0;
+        auto read = [&] { sum += mapped[0]; };
+        if (!GuardedCopy(into, mapped, 4) || !GuardedRead(read)) std::exit(1);
+        if (ftruncate(fd, 0) != 0) std::exit(1);
+        if (GuardedCopy(into, mapped, 4) || GuardedRead(read)) std::exit(1);
+        sum += *static_cast<const volatile char*>(mapped + 4096);
+        std::exit(sum == 0 ? 2 : 3);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
 }
 
 }  // namespace
