@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -282,6 +283,15 @@ TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailure
   FileClose(f);
 }
 
+// How a bus error outside every guard ends the process without the guard: killed by SIGBUS, or,
+// in the sanitizer build, by the sanitizer's own report (exit status 1).
+bool EndedByTheBusError(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 1;
+#endif
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+}
+
 // A bus error outside every guard ends the process as it would without the guard, after guarded
 // copies and guarded reads alike have run.
 TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
@@ -291,19 +301,19 @@ TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
         char path[] = "/tmp/kolva-bus-XXXXXX";
         int fd = mkstemp(path);
         std::string page(8192, 'x');
-        if (fd < 0 || write(fd, page.data(), page.size()) != 8192) std::exit(1);
+        if (fd < 0 || write(fd, page.data(), page.size()) != 8192) std::exit(4);
         auto* mapped = static_cast<const char*>(mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
         unlink(path);
         char into[4];
         int sum = 0;
         auto read = [&] { sum += mapped[0]; };
-        if (!GuardedCopy(into, mapped, 4) || !GuardedRead(read)) std::exit(1);
-        if (ftruncate(fd, 0) != 0) std::exit(1);
-        if (GuardedCopy(into, mapped, 4) || GuardedRead(read)) std::exit(1);
+        if (!GuardedCopy(into, mapped, 4) || !GuardedRead(read)) std::exit(5);
+        if (ftruncate(fd, 0) != 0) std::exit(6);
+        if (GuardedCopy(into, mapped, 4) || GuardedRead(read)) std::exit(7);
         sum += *static_cast<const volatile char*>(mapped + 4096);
-        std::exit(sum == 0 ? 2 : 3);
+        std::exit(sum == 0 ? 8 : 9);
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      EndedByTheBusError, "");
 }
 
 }  // namespace
