@@ -46,7 +46,8 @@ void ProgressStep(bool final) {
     ProgressPercent = ProgressCounter / (ProgressDivisor > 0 ? ProgressDivisor : 1);
   }
   if (ProgressPercent > kFullPercent) ProgressPercent = kFullPercent;
-  if (Display()) Display()(ProgressPercent, ProgressText(ProgressPercent).view());
+  if (const ProgressDisplay& display = Display())
+    display(ProgressPercent, ProgressText(ProgressPercent).view());
   Pause(0);
 }
 

@@ -3,6 +3,8 @@
 #include "backup/restore.h"
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "backup/setchooser.h"
 #include "conversion/data_files.h"
 #include "platform/files.h"
+#include "platform/guarded_copy.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
 #include "shared/catalogue.h"
@@ -38,9 +41,14 @@ enum class Outcome { kRestored, kCancelled, kRefused, kFailed };
 Procedure showWaitCursor = NoOpProcedure;
 Procedure showNormalCursor = NoOpProcedure;
 
-// One block as read, and one record as rebuilt: never larger than a block.
+// The blocks of the set data file are read in place (FileReadInPlace): checked and decoded where
+// they lie in the file's mapping, every load from them inside GuardedRead, so that a set file cut
+// by a program outside the system fails the restore instead of ending the process. blockBuffer
+// holds a block only where the file is not mapped. The stage holds records as rebuilt from one
+// block, at least one of any size (none is larger than a block) and commonly all the block holds.
+constexpr std::size_t kStageSize = 2 * kBlockSize;
 std::uint8_t blockBuffer[kBlockSize];
-std::uint8_t recordBuffer[kBlockSize];
+std::uint8_t stage[kStageSize];
 
 // The file being restored; closed between files.
 File target;
@@ -87,19 +95,23 @@ bool CounterFileReady() {
 bool SetIsSound() {
   SetChecker checker(ChosenSetHeaderRecord.data(), ChosenSetHeaderFileSize, SetDataFile.size);
   for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
-    FileRead(SetDataFile, blockBuffer);
+    const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    checker.Block(blockBuffer);
+    // The checker reads a record's counts and bytes before it records anything of a fault in it,
+    // so no allocation of its is under way at a load from the block; a set cut under it is
+    // refused, and the checker is not asked again.
+    auto check = [&] { checker.Block(block); };
+    if (!GuardedRead(check)) return false;
   }
   FileSeek(SetDataFile, 0);
   if (IoResult() != kIoOk) return false;
   return checker.Finish().Sound();
 }
 
-// Every count and length of the block in blockBuffer lies inside it, so that no record of a
-// damaged block is written.
-bool BlockIsSound(std::size_t recordSize) {
-  BlockDecoder decoder(blockBuffer, recordSize);
+// Every count and length of the block lies inside it, so that no record of a damaged block is
+// written.
+bool BlockIsSound(const std::uint8_t* block, std::size_t recordSize) {
+  BlockDecoder decoder(block, recordSize);
   std::span<const std::uint8_t> stored;
   while (decoder.NextStored(stored)) {
   }
@@ -112,16 +124,51 @@ bool RestoreFile(const SetEntry& entry) {
   FileCreate(target, master ? std::string_view(kMasterBeingRestored) : entry.storedPath.view(),
              entry.recordSize);
   if (IoResult() != kIoOk) return false;
+  const std::size_t size = entry.recordSize;
   for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
     // A block that is not there whole holds nothing to decode.
-    FileRead(SetDataFile, blockBuffer);
+    const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    if (!BlockIsSound(entry.recordSize)) return false;
-    BlockDecoder decoder(blockBuffer, entry.recordSize);
-    while (decoder.Next(recordBuffer)) {
-      FileWrite(target, recordBuffer);
-      if (IoResult() != kIoOk) return false;
-      ProgressStep(false);
+    // The block is checked whole, then its records are rebuilt into the stage under the guard,
+    // as many as it holds, and written outside it, until the block ends. The whole set was
+    // checked, so a record whose stored bytes break the encoding was changed since: a cut inside
+    // a page leaves zeros past it. It is not written, and the restore fails.
+    std::optional<BlockDecoder> decoder;
+    bool sound = true;
+    bool changed = false;
+    bool ended = false;
+    while (!ended) {
+      std::size_t staged = 0;
+      auto rebuild = [&] {
+        if (!decoder) {
+          sound = BlockIsSound(block, size);
+          if (!sound) return;
+          decoder.emplace(block, size);
+        }
+        // A record the decoder gives fits in a block, so one always fits in the empty stage.
+        std::span<const std::uint8_t> stored;
+        do {
+          const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
+          if (!decoder->NextStored(stored)) {
+            ended = true;
+            return;
+          }
+          if (!StoredAsEncoded(stored, keyedHeader)) {
+            changed = true;
+            return;
+          }
+          std::memcpy(stage + staged, stored.data(), stored.size());
+          std::memset(stage + staged + stored.size(), 0, size - stored.size());
+          staged += size;
+        } while (staged + size <= kStageSize);
+      };
+      if (!GuardedRead(rebuild) || !sound) return false;
+      for (std::size_t at = 0; at < staged; at += size) {
+        FileWrite(target, stage + at);
+        if (IoResult() != kIoOk) return false;
+        ProgressStep(false);
+      }
+      if (changed) return false;
     }
   }
   FileClose(target);

@@ -16,6 +16,12 @@ bool RecordFits(std::size_t used, std::size_t recordSize) {
   return used <= kBlockSize && kBlockSize - used >= recordSize + kAppendReserve;
 }
 
+bool StoredAsEncoded(std::span<const std::uint8_t> stored, bool keyedHeader) {
+  const std::size_t n = stored.size();
+  if (keyedHeader) return n == kKeyedHeaderLength;
+  return n >= kMinStoredLength && (n == kMinStoredLength || stored[n - 1] != 0);
+}
+
 std::uint16_t GetBlockU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }

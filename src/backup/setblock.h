@@ -52,6 +52,11 @@ std::uint16_t StoredLength(const std::uint8_t* record, std::size_t recordSize, b
 // taken (the count field and the records before it).
 bool RecordFits(std::size_t used, std::size_t recordSize);
 
+// Rules 1 and 2 as a record's stored bytes show them: at least 3 bytes and no trailing zero byte
+// beyond those 3, or exactly 14 for a keyed file's header. A record that breaks them was not
+// written by the encoder.
+bool StoredAsEncoded(std::span<const std::uint8_t> stored, bool keyedHeader);
+
 // Reads big-endian two-byte numbers of a block.
 std::uint16_t GetBlockU16(const std::uint8_t* p);
 

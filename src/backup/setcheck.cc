@@ -158,22 +158,24 @@ class SetChecker::Impl {
     }
     std::span<const std::uint8_t> stored;
     std::size_t start = d.Offset();
-    // The first fault of a block is named; what follows it is not looked at.
+    // The first fault of a block is named; what follows it is not looked at. The text naming the
+    // record is made only for a fault: a sound set has tens of thousands of records.
     while (d.NextStored(stored)) {
       ++record;
-      std::string what = where(start) + "record " + Num(record) + " ";
+      auto what = [&] { return where(start) + "record " + Num(record) + " "; };
       std::size_t n = stored.size();
       if (!RecordFits(start, e.recordSize))
-        return DataFault(what + "starts with " + Num(kBlockSize - start) +
+        return DataFault(what() + "starts with " + Num(kBlockSize - start) +
                          " bytes free, fewer than " + Num(e.recordSize + kAppendReserve));
       if (e.headerRecord == 1 && record == 1) {
         if (n != kKeyedHeaderLength)
-          return DataFault(what + "stores " + Num(n) + " bytes; a keyed file's header stores " +
+          return DataFault(what() + "stores " + Num(n) + " bytes; a keyed file's header stores " +
                            Num(kKeyedHeaderLength));
       } else if (n < kMinStoredLength) {
-        return DataFault(what + "stores " + Num(n) + " bytes, fewer than " + Num(kMinStoredLength));
+        return DataFault(what() + "stores " + Num(n) + " bytes, fewer than " +
+                         Num(kMinStoredLength));
       } else if (n > kMinStoredLength && stored[n - 1] == 0) {
-        return DataFault(what + "keeps trailing zero bytes");
+        return DataFault(what() + "keeps trailing zero bytes");
       }
       start = d.Offset();
     }

@@ -339,6 +339,21 @@ std::int64_t WriteAt(int fd, const char* p, std::int64_t bytes, std::int64_t pos
   return put;
 }
 
+// WriteRecords past the transfer of bytes of which put landed: the position, the size, and the
+// booked space the host did not take. Returns the whole records written.
+std::int64_t WriteRecordsDone(File& f, std::int64_t put, std::int64_t bytes, std::int64_t grow,
+                              int err, int* code) {
+  if (put < bytes) {
+    // The host wrote less than booked: give back what did not land.
+    std::int64_t landed = f.pos + put - f.size;
+    if (grow > 0) BookSpace(f.drive, -(grow - (landed > 0 ? landed : 0)));
+    *code = err ? ErrnoToIoCode(err, IoContext::Write) : kIoWriteFailed;
+  }
+  f.pos += put;
+  if (f.pos > f.size) f.size = f.pos;
+  return put / f.recLen;
+}
+
 // Writes count records at the position. Returns the whole records written; *code is the failure
 // (101 when the drive's free space stops it, else the host error's code).
 std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* code) {
@@ -354,6 +369,19 @@ std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* cod
   }
   int err = 0;
   std::int64_t put = bytes;
+  // The common case of a file written at its end first: bytes past what the mapping in place
+  // holds go through pwrite, as MappedUpTo would decide, and extend what it holds.
+  if (static_cast<std::size_t>(f.fd) < g_mappings.size()) {
+    Mapping& m = g_mappings[f.fd];
+    if (m.base && !m.stale && f.pos + bytes > m.inFile) {
+      put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
+      if (put > 0) {
+        m.inFile = std::max(m.inFile, f.pos + put);
+        if (f.pos <= m.reserved) m.reserved = std::max(m.reserved, f.pos + put);
+      }
+      return WriteRecordsDone(f, put, bytes, grow, err, code);
+    }
+  }
   char* base = MappedUpTo(f, f.pos + bytes, true);
   if (base && !GuardedCopy(base + f.pos, buf, static_cast<std::size_t>(bytes))) {
     FileCutByOther(f);
@@ -363,15 +391,7 @@ std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* cod
     put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
     NoteTransferred(f, f.pos, put, true);
   }
-  if (put < bytes) {
-    // The host wrote less than booked: give back what did not land.
-    std::int64_t landed = f.pos + put - f.size;
-    if (grow > 0) BookSpace(f.drive, -(grow - (landed > 0 ? landed : 0)));
-    *code = err ? ErrnoToIoCode(err, IoContext::Write) : kIoWriteFailed;
-  }
-  f.pos += put;
-  if (f.pos > f.size) f.size = f.pos;
-  return put / f.recLen;
+  return WriteRecordsDone(f, put, bytes, grow, err, code);
 }
 
 }  // namespace
@@ -474,14 +494,40 @@ void FileSeek(File& f, std::int64_t n) {
   f.pos = n * f.recLen;
 }
 
-void FileRead(File& f, void* rec) {
-  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
-  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
+namespace {
+
+// FileRead past its checks and its fault rule.
+void ReadRecord(File& f, void* rec) {
   int err = 0;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(rec), f.recLen, &err);
   f.pos += got;
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < f.recLen) Fail(kIoReadPastEnd);
+}
+
+}  // namespace
+
+void FileRead(File& f, void* rec) {
+  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
+  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
+  ReadRecord(f, rec);
+}
+
+const std::uint8_t* FileReadInPlace(File& f, void* rec) {
+  auto* copy = static_cast<const std::uint8_t*>(rec);
+  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen), copy;
+  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault), copy;
+  // In place exactly where FileRead would copy the record out of the mapping.
+  const std::int64_t end = f.pos + f.recLen;
+  if (!f.cutAtClose) {
+    if (const char* base = MappedUpTo(f, end, false)) {
+      const char* at = base + f.pos;
+      f.pos = end;
+      return reinterpret_cast<const std::uint8_t*>(at);
+    }
+  }
+  ReadRecord(f, rec);
+  return copy;
 }
 
 void FileWrite(File& f, const void* rec) {

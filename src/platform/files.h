@@ -77,6 +77,13 @@ void FileSeek(File& f, std::int64_t n);
 // Reads one record at the current position and advances. A short or missing record gives 100;
 // the bytes that were there are in rec, the rest of rec unchanged.
 void FileRead(File& f, void* rec);
+// FileRead without the copy where there is none to make: the same fault rule, result codes and
+// advance, but a record that the handle's mapping holds is given where it lies there, in place;
+// any other is read into rec as FileRead reads it. Returns where the record's bytes are (rec after
+// a failure). The bytes in place stay valid until the next operation on f; a program outside the
+// system may cut the file under them at any time, so they are read only inside GuardedRead
+// (guarded_copy.h), which turns such a cut into a failure instead of a crash.
+const std::uint8_t* FileReadInPlace(File& f, void* rec);
 // Writes one record at the current position and advances. A short write gives 101.
 void FileWrite(File& f, const void* rec);
 // Reads up to count records. With done given, a short read is no error and *done is the number of

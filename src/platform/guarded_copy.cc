@@ -1,5 +1,6 @@
-// The SIGBUS guard of mapped copies: a process-wide handler, installed on the first copy, jumps
-// back to the copy that faulted. The layer runs on one thread, so one jump target suffices. The
+// The SIGBUS guard of mapped copies and reads: a process-wide handler, installed on the first one,
+// jumps back to the innermost guard. The layer runs on one thread, so one jump target suffices;
+// a guard inside another keeps the outer one's target and gives it back when it ends. The
 // handler runs with SA_NODEFER, so leaving it by the jump leaves the signal mask as it was and the
 // jump target need not save it (no system call per copy).
 #include "platform/guarded_copy.h"
@@ -11,7 +12,7 @@
 namespace kolva {
 namespace {
 
-sigjmp_buf* volatile g_target = nullptr;  // set while a guarded copy runs
+sigjmp_buf* volatile g_target = nullptr;  // the innermost guard running, if any
 struct sigaction g_previous;
 
 void OnBusError(int sig, siginfo_t* info, void* context) {
@@ -38,16 +39,42 @@ bool Install() {
   return sigaction(SIGBUS, &sa, &g_previous) == 0;
 }
 
-}  // namespace
-
-bool GuardedCopy(void* to, const void* from, std::size_t n) {
+// Once per process: installed a second time, the handler would take itself for the one that was
+// there before and call itself for a bus error outside a guard.
+void InstallOnce() {
   static const bool installed = Install();
   (void)installed;
+}
+
+}  // namespace
+
+bool GuardedRead(void (*read)(void*), void* context) {
+  InstallOnce();
+  // A guard inside another (a guarded copy inside a guarded read) gives the outer one back when it
+  // ends, however it ends.
+  sigjmp_buf* const outer = g_target;
   sigjmp_buf target;
-  if (sigsetjmp(target, 0) != 0) return false;
+  if (sigsetjmp(target, 0) != 0) {
+    g_target = outer;
+    return false;
+  }
+  g_target = &target;
+  read(context);
+  g_target = outer;
+  return true;
+}
+
+bool GuardedCopy(void* to, const void* from, std::size_t n) {
+  InstallOnce();
+  sigjmp_buf* const outer = g_target;
+  sigjmp_buf target;
+  if (sigsetjmp(target, 0) != 0) {
+    g_target = outer;
+    return false;
+  }
   g_target = &target;
   std::memcpy(to, from, n);
-  g_target = nullptr;
+  g_target = outer;
   return true;
 }
 

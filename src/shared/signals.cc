@@ -22,6 +22,9 @@ bool NtFamily() {
 }  // namespace
 
 void Pause(std::int32_t ms) {
+  // No wait: one round of message processing, without asking the clock (a restore pauses so once
+  // per record).
+  if (ms <= 0) return ProcessMessages();
   const std::uint32_t start = GetTickCount();
   for (;;) {
     ProcessMessages();

@@ -1,5 +1,7 @@
 // RestoreBackup in process: the files it writes, the counter file, and what a failure, a cancel or
 // a damaged set leaves on the drives and shows the user.
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -204,6 +206,54 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
     std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
   }
   ClearFaults();
+}
+
+// A program outside the system cuts the set data file while the restore reads it (at a progress
+// step, through the host path): the restore fails as at any unreadable block, without a crash,
+// and every record it wrote before is the set's own. A cut inside a page leaves zeros past it,
+// which are not taken for records.
+TEST_F(Restore, ASetFileCutByAnotherProgramMidwayFailsTheRestoreWithoutACrash) {
+  SeedFiles seed;
+  SetBytes set = WriteSet(seed.files);
+  const std::string mitdat = Record(507, seed.header.substr(0, 14)) + seed.files[1].records[1] +
+                             Record(507, "") + seed.files[1].records[3];
+  struct Case {
+    const char* what;
+    std::int32_t step;          // cut after this many records were written
+    std::size_t cutTo;          // bytes the set data file keeps
+    std::size_t mitdatAtLeast;  // bytes of MITDAT.DAT restored before the failure
+  } cases[] = {
+      {"to nothing after the master record", 1, 0, 0},
+      {"inside MITDAT.DAT's block, in its fourth record", 2, kBlockSize + 600, 3 * 507},
+      {"at the last block's start", 8, 4 * kBlockSize, 4 * 507},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutSet('C', 0, set, kMay1);
+    const std::string setFile = drives.Host('c', "WSICH-KOLVAD/MIT00000.001");
+    std::int32_t steps = 0;
+    ProgressDisplay before = SetProgressDisplay([&](std::int32_t, std::string_view) {
+      if (++steps == c.step) {
+        ASSERT_EQ(truncate(setFile.c_str(), c.cutTo), 0);
+      }
+    });
+    shown.clear();
+
+    RestoreBackup();
+    SetProgressDisplay(std::move(before));
+
+    EXPECT_FALSE(RunOk);
+    EXPECT_EQ(shown, std::vector<std::string>{kFailed});
+    EXPECT_FALSE(DataFileExists("STAMM.DAT"));
+    EXPECT_FALSE(DataFileExists("STAMM.$$$"));
+    std::string restored = DataFile("MITDAT.DAT");
+    EXPECT_GE(restored.size(), c.mitdatAtLeast);
+    EXPECT_EQ(restored, mitdat.substr(0, restored.size()));
+    EXPECT_EQ(restored.size() % 507, 0u);
+    EXPECT_FALSE(SetDataFile.isOpen());
+    std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
+    std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
+  }
 }
 
 // Every file of the data folder (name and bytes) and which \WKOLVAD\MITALT.nnn folders exist.

@@ -1,15 +1,22 @@
 // Files shared between two processes of the program, as the original platform shares them: what
 // one process's open handle refuses to another (32), what it leaves alone, and that another
-// program's flock sees none of it. And a mapped record file cut by a program outside the system.
+// program's flock sees none of it. And a mapped record file cut by a program outside the system,
+// under a copy and under a record read in place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/guarded_copy.h"
 #include "platform/io_result.h"
 #include "support/held_lock.h"
 #include "support/temp_drive_map.h"
@@ -225,6 +232,88 @@ TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotAC
   EXPECT_EQ(IoResult(), 0);
   FileClose(f);
   EXPECT_EQ(map.Get('c', "MIT/BANKDAT.DAT"), std::string(3 * kRec, '\0') + mine);
+}
+
+// A record read in place is the file's record, read as FileRead reads it (the same fault rule,
+// the same 100 past the end); when a program outside the system cuts the file under it, reading it
+// inside GuardedRead fails, even after a guarded copy of another file ran inside the same guard.
+TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailureNotACrash) {
+  TempDriveMap map;
+  const std::string records = Records();
+  map.Put('c', "MIT/BANKDAT.DAT", records);
+  map.Put('c', "MIT/MITDAT.DAT", records);
+  File f;
+  FileOpenForReading(f, kPath, kRec);
+  std::string rec(kRec, '-');
+  auto* copy = reinterpret_cast<const std::uint8_t*>(rec.data());
+  for (int n : {0, 1, 999}) {
+    FileSeek(f, n);
+    const std::uint8_t* at = FileReadInPlace(f, rec.data());
+    ASSERT_EQ(IoResult(), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), kRec), records.substr(n * kRec, kRec));
+    EXPECT_EQ(FilePos(f), n + 1);
+  }
+  EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+
+  ASSERT_TRUE(AddFault("read@*\\MIT\\BANKDAT.DAT:2:30", nullptr));
+  FileSeek(f, 5);
+  FileReadInPlace(f, rec.data());
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
+  EXPECT_EQ(IoResult(), 30);
+  ClearFaults();
+
+  File other;
+  FileOpenForReading(other, "C:\\MIT\\MITDAT.DAT", kRec);
+  FileRead(other, rec.data());  // mapped from here on
+  FileSeek(f, 900);
+  const std::uint8_t* at = FileReadInPlace(f, rec.data());
+  ASSERT_EQ(IoResult(), 0);
+  ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
+  int sum = 0;
+  auto read = [&] {
+    FileRead(other, rec.data());
+    for (std::uint32_t i = 0; i < kRec; ++i) sum += at[i];
+  };
+  EXPECT_FALSE(GuardedRead(read));
+  EXPECT_EQ(IoResult(), 0);  // the other file's read went through
+  EXPECT_EQ(rec, records.substr(kRec, kRec));
+  FileClose(other);
+  FileClose(f);
+}
+
+// How a bus error outside every guard ends the process without the guard: killed by SIGBUS, or,
+// in the sanitizer build, by the sanitizer's own report (exit status 1).
+bool EndedByTheBusError(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 1;
+#endif
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+}
+
+// A bus error outside every guard ends the process as it would without the guard, after guarded
+// copies and guarded reads alike have run.
+TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        alarm(30);  // a handler that takes itself for the one before it spins: end that, by SIGALRM
+        char path[] = "/tmp/kolva-bus-XXXXXX";
+        int fd = mkstemp(path);
+        std::string page(8192, 'x');
+        if (fd < 0 || write(fd, page.data(), page.size()) != 8192) std::exit(4);
+        auto* mapped = static_cast<const char*>(mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+        unlink(path);
+        char into[4];
+        int sum = 0;
+        auto read = [&] { sum += mapped[0]; };
+        if (!GuardedCopy(into, mapped, 4) || !GuardedRead(read)) std::exit(5);
+        if (ftruncate(fd, 0) != 0) std::exit(6);
+        if (GuardedCopy(into, mapped, 4) || GuardedRead(read)) std::exit(7);
+        sum += *static_cast<const volatile char*>(mapped + 4096);
+        std::exit(sum == 0 ? 8 : 9);
+      },
+      EndedByTheBusError, "");
 }
 
 }  // namespace
