@@ -46,12 +46,12 @@ void InstallOnce() {
   (void)installed;
 }
 
-}  // namespace
-
-bool GuardedRead(void (*read)(void*), void* context) {
+// Runs work() under a guard of its own. A guard inside another (a guarded copy inside a guarded
+// read) gives the outer one back when it ends, however it ends. Not inlined (it calls sigsetjmp),
+// so each kind of work is one direct call.
+template <class Work>
+bool UnderGuard(const Work& work) {
   InstallOnce();
-  // A guard inside another (a guarded copy inside a guarded read) gives the outer one back when it
-  // ends, however it ends.
   sigjmp_buf* const outer = g_target;
   sigjmp_buf target;
   if (sigsetjmp(target, 0) != 0) {
@@ -59,23 +59,19 @@ bool GuardedRead(void (*read)(void*), void* context) {
     return false;
   }
   g_target = &target;
-  read(context);
+  work();
   g_target = outer;
   return true;
 }
 
+}  // namespace
+
+bool GuardedRead(void (*read)(void*), void* context) {
+  return UnderGuard([&] { read(context); });
+}
+
 bool GuardedCopy(void* to, const void* from, std::size_t n) {
-  InstallOnce();
-  sigjmp_buf* const outer = g_target;
-  sigjmp_buf target;
-  if (sigsetjmp(target, 0) != 0) {
-    g_target = outer;
-    return false;
-  }
-  g_target = &target;
-  std::memcpy(to, from, n);
-  g_target = outer;
-  return true;
+  return UnderGuard([&] { std::memcpy(to, from, n); });
 }
 
 }  // namespace kolva
