@@ -46,11 +46,27 @@ void InstallOnce() {
   (void)installed;
 }
 
-// Runs work() under a guard of its own. A guard inside another (a guarded copy inside a guarded
-// read) gives the outer one back when it ends, however it ends. Not inlined (it calls sigsetjmp),
-// so each kind of work is one direct call.
-template <class Work>
-bool UnderGuard(const Work& work) {
+}  // namespace
+
+bool GuardedRead(void (*read)(void*), void* context) {
+  InstallOnce();
+  // A guard inside another (a guarded copy inside a guarded read) gives the outer one back when it
+  // ends, however it ends.
+  sigjmp_buf* const outer = g_target;
+  sigjmp_buf target;
+  if (sigsetjmp(target, 0) != 0) {
+    g_target = outer;
+    return false;
+  }
+  g_target = &target;
+  read(context);
+  g_target = outer;
+  return true;
+}
+
+// GuardedRead's guard written out again: a function that calls sigsetjmp is never inlined, so a
+// shared one would add a call to every page the keyed engine reads (some 2 % of a lookup).
+bool GuardedCopy(void* to, const void* from, std::size_t n) {
   InstallOnce();
   sigjmp_buf* const outer = g_target;
   sigjmp_buf target;
@@ -59,19 +75,9 @@ bool UnderGuard(const Work& work) {
     return false;
   }
   g_target = &target;
-  work();
+  std::memcpy(to, from, n);
   g_target = outer;
   return true;
-}
-
-}  // namespace
-
-bool GuardedRead(void (*read)(void*), void* context) {
-  return UnderGuard([&] { read(context); });
-}
-
-bool GuardedCopy(void* to, const void* from, std::size_t n) {
-  return UnderGuard([&] { std::memcpy(to, from, n); });
 }
 
 }  // namespace kolva
