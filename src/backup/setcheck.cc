@@ -167,14 +167,14 @@ class SetChecker::Impl {
       if (!RecordFits(start, e.recordSize))
         return DataFault(what() + "starts with " + Num(kBlockSize - start) +
                          " bytes free, fewer than " + Num(e.recordSize + kAppendReserve));
-      if (e.headerRecord == 1 && record == 1) {
-        if (n != kKeyedHeaderLength)
+      const bool keyedHeader = e.headerRecord == 1 && record == 1;
+      if (!StoredAsEncoded(stored, keyedHeader)) {
+        if (keyedHeader)
           return DataFault(what() + "stores " + Num(n) + " bytes; a keyed file's header stores " +
                            Num(kKeyedHeaderLength));
-      } else if (n < kMinStoredLength) {
-        return DataFault(what() + "stores " + Num(n) + " bytes, fewer than " +
-                         Num(kMinStoredLength));
-      } else if (n > kMinStoredLength && stored[n - 1] == 0) {
+        if (n < kMinStoredLength)
+          return DataFault(what() + "stores " + Num(n) + " bytes, fewer than " +
+                           Num(kMinStoredLength));
         return DataFault(what() + "keeps trailing zero bytes");
       }
       start = d.Offset();
