@@ -97,9 +97,8 @@ bool SetIsSound() {
   for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
     const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    // The checker reads a record's counts and bytes before it records anything of a fault in it,
-    // so no allocation of its is under way at a load from the block; a set cut under it is
-    // refused, and the checker is not asked again.
+    // A set cut under the check reads zeros past the cut, and is refused whatever the checker
+    // made of them.
     auto check = [&] { checker.Block(block); };
     if (!GuardedRead(check)) return false;
   }

@@ -135,9 +135,9 @@ void Reset(File& f) {
 // rebuilt from the file's size before its next use. Another process of the program never shortens a
 // file this one has open (share_locks.h: its create, truncate or delete gives 32). A program
 // outside the system still may: a copy through the mapping then meets SIGBUS, which the guarded
-// copy turns into a fallback to pread/pwrite (FileCutByOther), so the reader gets the plain outcome
-// at that offset (100 past the new end, a file error where the caller checks) and the process goes
-// on.
+// copy turns into a failure and marks the mapping stale (MarkCut); the transfer at hand then goes
+// through pread/pwrite, so the reader gets the plain outcome at that offset (100 past the new end,
+// a file error where the caller checks) and the process goes on.
 struct Mapping {
   char* base = nullptr;       // nullptr: not mapped (yet)
   std::int64_t capacity = 0;  // bytes mapped
@@ -169,6 +169,16 @@ void ForgetMapping(int fd) {
   if (fd >= 0 && static_cast<std::size_t>(fd) < g_mappings.size()) Unmap(g_mappings[fd]);
 }
 
+// The guard's notice of a page of a mapping found past the end of its host file (a program outside
+// the system cut the file): that mapping is rebuilt from the file's size before its next use. Runs
+// inside the SIGBUS handler, interrupting a guarded copy or read, never a change of this table; the
+// guard's fences keep the flag's store visible to the code after it.
+void MarkCut(const void* page) {
+  const char* at = static_cast<const char*>(page);
+  for (Mapping& m : g_mappings)
+    if (m.base && at >= m.base && at < m.base + m.capacity) m.stale = true;
+}
+
 // Maps the file afresh from its current size; false (and refused) when it cannot be mapped.
 bool MapFile(const File& f, Mapping& m) {
   Unmap(m);
@@ -184,6 +194,7 @@ bool MapFile(const File& f, Mapping& m) {
     m.refused = true;
     return false;
   }
+  SetCutNotice(MarkCut);
   m.base = static_cast<char*>(p);
   m.capacity = capacity;
   m.inFile = st.st_size;
@@ -227,14 +238,6 @@ char* MappedUpTo(const File& f, std::int64_t end, bool write) {
     m.capacity = capacity;
   }
   return m.base;
-}
-
-// A copy through f's mapping met the end of the host file: a program outside the system cut it. The
-// mapping is rebuilt from the file's size before its next use, and the transfer at hand goes
-// through pread/pwrite, whose outcome at that offset is the plain one (a read past the new end
-// gives 100).
-void FileCutByOther(const File& f) {
-  g_mappings[f.fd].stale = true;
 }
 
 // Bytes [pos, pos + n) were just read from or written to the file with a system call: the file
@@ -302,7 +305,6 @@ std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* 
 [[gnu::noinline]] std::int64_t ReadRecordBytesSlow(File& f, char* p, std::int64_t bytes, int* err) {
   if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
     if (GuardedCopy(p, base + f.pos, static_cast<std::size_t>(bytes))) return bytes;
-    FileCutByOther(f);
   }
   std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
   NoteTransferred(f, f.pos, got, false);
@@ -383,10 +385,7 @@ std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* cod
     }
   }
   char* base = MappedUpTo(f, f.pos + bytes, true);
-  if (base && !GuardedCopy(base + f.pos, buf, static_cast<std::size_t>(bytes))) {
-    FileCutByOther(f);
-    base = nullptr;
-  }
+  if (base && !GuardedCopy(base + f.pos, buf, static_cast<std::size_t>(bytes))) base = nullptr;
   if (!base) {
     put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
     NoteTransferred(f, f.pos, put, true);

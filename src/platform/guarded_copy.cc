@@ -1,26 +1,53 @@
-// The SIGBUS guard of mapped copies and reads: a process-wide handler, installed on the first one,
-// jumps back to the innermost guard. The layer runs on one thread, so one jump target suffices;
-// a guard inside another keeps the outer one's target and gives it back when it ends. The
-// handler runs with SA_NODEFER, so leaving it by the jump leaves the signal mask as it was and the
-// jump target need not save it (no system call per copy).
+// The SIGBUS handler behind the guards. A bus error while a guard runs, at an address the kernel
+// reports as past the end of a mapped file (BUS_ADRERR), is answered by mapping a private page of
+// zeros over the page touched: when the handler returns, the touch runs again and succeeds, and the
+// guard sees the count of such pages grow. Any other bus error, or one outside every guard, takes
+// the path it would take without this handler. The layer runs on one thread, so the guard's
+// counters are only ever changed by that thread and by this handler interrupting it.
 #include "platform/guarded_copy.h"
 
-#include <csetjmp>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csignal>
-#include <cstring>
+#include <cstdint>
 
 namespace kolva {
+namespace guard_detail {
+std::atomic<bool> g_installed{false};
+std::atomic<int> g_depth{0};
+std::atomic<unsigned> g_cuts{0};
+}  // namespace guard_detail
+
 namespace {
 
-sigjmp_buf* volatile g_target = nullptr;  // the innermost guard running, if any
+using guard_detail::g_cuts;
+using guard_detail::g_depth;
+
 struct sigaction g_previous;
+std::uintptr_t g_pageSize = 4096;
+std::atomic<void (*)(const void*)> g_notice{nullptr};
+
+// Puts a page of zeros in place of the cut page at address; false when it cannot. A page of zeros
+// never faults, so the touch that ran again goes on, at most one page further.
+bool PutZeroPage(const void* address) {
+  const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(address) & ~(g_pageSize - 1);
+  if (page == 0) return false;
+  if (auto notice = g_notice.load(std::memory_order_relaxed))
+    notice(reinterpret_cast<const void*>(page));
+  // mmap is a plain system call here, safe to make in the handler.
+  void* put = mmap(reinterpret_cast<void*>(page), g_pageSize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (put == MAP_FAILED) return false;
+  g_cuts.store(g_cuts.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return true;
+}
 
 void OnBusError(int sig, siginfo_t* info, void* context) {
-  if (sigjmp_buf* target = g_target) {
-    g_target = nullptr;
-    siglongjmp(*target, 1);
-  }
-  // Not a guarded copy: what would have happened without this handler.
+  if (g_depth.load(std::memory_order_relaxed) > 0 && info && info->si_code == BUS_ADRERR &&
+      PutZeroPage(info->si_addr))
+    return;
+  // Not a cut met by a guard: what would have happened without this handler.
   if (g_previous.sa_flags & SA_SIGINFO) {
     g_previous.sa_sigaction(sig, info, context);
   } else if (g_previous.sa_handler != SIG_IGN && g_previous.sa_handler != SIG_DFL) {
@@ -31,53 +58,27 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   }
 }
 
-bool Install() {
+// Once per process: installed a second time, the handler would take itself for the one that was
+// there before and call itself for a bus error outside a guard.
+bool InstallHandler() {
+  g_pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   struct sigaction sa = {};
   sa.sa_sigaction = OnBusError;
-  sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sa.sa_flags = SA_SIGINFO;
   sigemptyset(&sa.sa_mask);
   return sigaction(SIGBUS, &sa, &g_previous) == 0;
 }
 
-// Once per process: installed a second time, the handler would take itself for the one that was
-// there before and call itself for a bus error outside a guard.
-void InstallOnce() {
-  static const bool installed = Install();
-  (void)installed;
-}
-
 }  // namespace
 
-bool GuardedRead(void (*read)(void*), void* context) {
-  InstallOnce();
-  // A guard inside another (a guarded copy inside a guarded read) gives the outer one back when it
-  // ends, however it ends.
-  sigjmp_buf* const outer = g_target;
-  sigjmp_buf target;
-  if (sigsetjmp(target, 0) != 0) {
-    g_target = outer;
-    return false;
-  }
-  g_target = &target;
-  read(context);
-  g_target = outer;
-  return true;
+void guard_detail::Install() {
+  static const bool installed = InstallHandler();
+  (void)installed;
+  g_installed.store(true, std::memory_order_relaxed);
 }
 
-// GuardedRead's guard written out again: a function that calls sigsetjmp is never inlined, so a
-// shared one would add a call to every page the keyed engine reads (some 2 % of a lookup).
-bool GuardedCopy(void* to, const void* from, std::size_t n) {
-  InstallOnce();
-  sigjmp_buf* const outer = g_target;
-  sigjmp_buf target;
-  if (sigsetjmp(target, 0) != 0) {
-    g_target = outer;
-    return false;
-  }
-  g_target = &target;
-  std::memcpy(to, from, n);
-  g_target = outer;
-  return true;
+void SetCutNotice(void (*notice)(const void* page)) {
+  g_notice.store(notice, std::memory_order_relaxed);
 }
 
 }  // namespace kolva

@@ -271,14 +271,18 @@ TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailure
   const std::uint8_t* at = FileReadInPlace(f, rec.data());
   ASSERT_EQ(IoResult(), 0);
   ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
-  int sum = 0;
+  volatile int sum = 0;
   auto read = [&] {
     FileRead(other, rec.data());
-    for (std::uint32_t i = 0; i < kRec; ++i) sum += at[i];
+    for (std::uint32_t i = 0; i < kRec; ++i) sum = sum + at[i];
   };
   EXPECT_FALSE(GuardedRead(read));
   EXPECT_EQ(IoResult(), 0);  // the other file's read went through
   EXPECT_EQ(rec, records.substr(kRec, kRec));
+  // The cut is what the next read meets, not the zeros the guard read in its place.
+  FileSeek(f, 900);
+  EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
   FileClose(other);
   FileClose(f);
 }
@@ -292,26 +296,31 @@ bool EndedByTheBusError(int status) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
 }
 
-// A bus error outside every guard ends the process as it would without the guard, after guarded
-// copies and guarded reads alike have run.
+// Guards report the cut pages they meet, read zeros there and tell the mapping's owner of each
+// page; a bus error outside every guard still ends the process as it would without the guard.
 TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
   EXPECT_EXIT(
       {
         alarm(30);  // a handler that takes itself for the one before it spins: end that, by SIGALRM
         char path[] = "/tmp/kolva-bus-XXXXXX";
         int fd = mkstemp(path);
-        std::string page(8192, 'x');
-        if (fd < 0 || write(fd, page.data(), page.size()) != 8192) std::exit(4);
-        auto* mapped = static_cast<const char*>(mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+        const long page = sysconf(_SC_PAGESIZE);
+        std::string bytes(3 * page, 'x');
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != 3 * page) std::exit(4);
+        auto* mapped =
+            static_cast<const char*>(mmap(nullptr, 3 * page, PROT_READ, MAP_SHARED, fd, 0));
         unlink(path);
+        static const void* noticed = nullptr;
+        SetCutNotice([](const void* cut) { noticed = cut; });
         char into[4];
-        int sum = 0;
-        auto read = [&] { sum += mapped[0]; };
-        if (!GuardedCopy(into, mapped, 4) || !GuardedRead(read)) std::exit(5);
+        volatile int sum = 0;
+        auto read = [&] { sum = sum + mapped[page + 1]; };
+        if (!GuardedCopy(into, mapped, 4) || into[0] != 'x' || !GuardedRead(read)) std::exit(5);
         if (ftruncate(fd, 0) != 0) std::exit(6);
-        if (GuardedCopy(into, mapped, 4) || GuardedRead(read)) std::exit(7);
-        sum += *static_cast<const volatile char*>(mapped + 4096);
-        std::exit(sum == 0 ? 8 : 9);
+        if (GuardedCopy(into, mapped, 4) || into[0] != 0 || noticed != mapped) std::exit(7);
+        if (GuardedRead(read) || noticed != mapped + page) std::exit(8);
+        sum = sum + *static_cast<const volatile char*>(mapped + 2 * page);
+        std::exit(sum == 0 ? 9 : 10);
       },
       EndedByTheBusError, "");
 }
