@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ftw.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "backup/backupdrive.h"
 #include "backup/backupset.h"
 #include "backup/restore.h"
+#include "cpu_split.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -107,32 +107,6 @@ struct Work {
   ~Work() { nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 };
 
-// The process's CPU time so far, split as user and system time, in milliseconds.
-struct CpuSplit {
-  double user = 0;
-  double system = 0;
-  double pageFaults = 0;
-};
-CpuSplit CpuNow() {
-  struct rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return {u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3,
-          u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3,
-          static_cast<double>(u.ru_minflt + u.ru_majflt)};
-}
-
-// Reports the CPU time of the timed loop split as user and system time per iteration (as the
-// kernel accounts it, by ticks: a guide, not a measure), and the page faults per iteration.
-void ReportCpuSplit(benchmark::State& state, const CpuSplit& before) {
-  CpuSplit after = CpuNow();
-  state.counters["user_ms"] =
-      benchmark::Counter(after.user - before.user, benchmark::Counter::kAvgIterations);
-  state.counters["sys_ms"] =
-      benchmark::Counter(after.system - before.system, benchmark::Counter::kAvgIterations);
-  state.counters["page_faults"] =
-      benchmark::Counter(after.pageFaults - before.pageFaults, benchmark::Counter::kAvgIterations);
-}
-
 Work& TheWork() {
   static Work work;
   return work;
@@ -140,13 +114,13 @@ Work& TheWork() {
 
 void BM_Restore(benchmark::State& state) {
   Work& w = TheWork();
-  CpuSplit before = CpuNow();
+  const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
   for (auto _ : state) {
     kolva::BackupDrive = 'C';
     kolva::RestoreBackup();
     if (!kolva::RunOk) Die("restore failed");
   }
-  ReportCpuSplit(state, before);
+  kolva_bench::ReportCpuSplit(state, kolva_bench::CpuNow() - before);
   // After the timed loop: every file as the maker's tool decodes it.
   for (const RestoredFile& f : w.files)
     if (Slurp(w.dir + "/c/WKOLVAD/MIT/" + f.name) != f.bytes) Die(("differs: " + f.name).c_str());
@@ -156,7 +130,7 @@ BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Floor(benchmark::State& state) {
   Work& w = TheWork();
-  CpuSplit before = CpuNow();
+  const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
   for (auto _ : state) {
     for (const RestoredFile& f : w.files) {
       std::string path = w.dir + "/c/floor/" + f.name;
@@ -168,7 +142,7 @@ void BM_Floor(benchmark::State& state) {
       close(fd);
     }
   }
-  ReportCpuSplit(state, before);
+  kolva_bench::ReportCpuSplit(state, kolva_bench::CpuNow() - before);
   state.counters["records"] = static_cast<double>(w.records);
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();

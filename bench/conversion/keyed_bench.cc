@@ -23,6 +23,7 @@
 #include "conversion/bankndb.h"
 #include "conversion/keyed_store.h"
 #include "conversion/keyed_tree.h"
+#include "cpu_split.h"
 #include "platform/drives.h"
 
 namespace {
@@ -107,13 +108,17 @@ void SetFileCounters(benchmark::State& state, const kolva::KeyedEngine& e, std::
 void BM_Keyed_Insert(benchmark::State& state) {
   Work& w = W();
   std::uint64_t r0 = w.engine.fileReads, w0 = w.engine.fileWrites;
+  kolva_bench::CpuSplit spent;
   for (auto _ : state) {
     state.PauseTiming();
     unlink(w.indexHost.c_str());
     state.ResumeTiming();
+    const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
     BuildIndex();
+    spent += kolva_bench::CpuNow() - before;
   }
   SetFileCounters(state, w.engine, r0, w0);
+  kolva_bench::ReportCpuSplit(state, spent);
 }
 
 void BM_Keyed_Lookup(benchmark::State& state) {
@@ -220,25 +225,33 @@ void BuildDb(bool synced = true) {
 
 void BM_Sqlite_Insert(benchmark::State& state) {
   Work& w = W();
+  kolva_bench::CpuSplit spent;
   for (auto _ : state) {
     state.PauseTiming();
     unlink(w.dbHost.c_str());
     state.ResumeTiming();
+    const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
     BuildDb();
+    spent += kolva_bench::CpuNow() - before;
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
+  kolva_bench::ReportCpuSplit(state, spent);
 }
 
 // The same with the engine's durability: nothing synced.
 void BM_Sqlite_InsertUnsynced(benchmark::State& state) {
   Work& w = W();
+  kolva_bench::CpuSplit spent;
   for (auto _ : state) {
     state.PauseTiming();
     unlink(w.dbHost.c_str());
     state.ResumeTiming();
+    const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
     BuildDb(false);
+    spent += kolva_bench::CpuNow() - before;
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
+  kolva_bench::ReportCpuSplit(state, spent);
 }
 
 void BM_Sqlite_Lookup(benchmark::State& state) {
