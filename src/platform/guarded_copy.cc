@@ -2,8 +2,8 @@
 // reports as past the end of a mapped file (BUS_ADRERR), is answered by mapping a private page of
 // zeros over the page touched: when the handler returns, the touch runs again and succeeds, and the
 // guard sees the count of such pages grow. Any other bus error, or one outside every guard, takes
-// the path it would take without this handler. The layer runs on one thread, so the guard's
-// counters are only ever changed by that thread and by this handler interrupting it.
+// the path it would take without this handler. The guard's counters are the thread's own, changed
+// only by it and by this handler interrupting it; a bus error on another thread is that thread's.
 #include "platform/guarded_copy.h"
 
 #include <sys/mman.h>
@@ -15,8 +15,8 @@
 namespace kolva {
 namespace guard_detail {
 std::atomic<bool> g_installed{false};
-std::atomic<int> g_depth{0};
-std::atomic<unsigned> g_cuts{0};
+thread_local constinit std::atomic<int> g_depth{0};
+thread_local constinit std::atomic<unsigned> g_cuts{0};
 }  // namespace guard_detail
 
 namespace {

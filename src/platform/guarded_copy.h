@@ -16,8 +16,10 @@ namespace kolva {
 
 namespace guard_detail {
 extern std::atomic<bool> g_installed;
-extern std::atomic<int> g_depth;      // guards running, one inside another
-extern std::atomic<unsigned> g_cuts;  // pages put in place of cut ones while a guard ran
+// Each thread's own: a bus error is raised on the thread that touched the page, so a guard answers
+// only for what its own thread runs.
+extern thread_local constinit std::atomic<int> g_depth;      // guards running, one inside another
+extern thread_local constinit std::atomic<unsigned> g_cuts;  // pages put in place of cut ones
 void Install();
 
 // A guard over the code run between its construction and Cut(): a touch of a mapping past the host

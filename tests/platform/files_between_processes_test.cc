@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -321,6 +323,41 @@ TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
         if (GuardedRead(read) || noticed != mapped + page) std::exit(8);
         sum = sum + *static_cast<const volatile char*>(mapped + 2 * page);
         std::exit(sum == 0 ? 9 : 10);
+      },
+      EndedByTheBusError, "");
+}
+
+// A guard answers only for its own thread: a bus error on another thread while it runs still ends
+// the process.
+TEST(FilesBetweenProcessesDeathTest, ABusErrorOnAnotherThreadThanTheGuardsEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        char path[] = "/tmp/kolva-bus-XXXXXX";
+        int fd = mkstemp(path);
+        const long page = sysconf(_SC_PAGESIZE);
+        std::string bytes(page, 'x');
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != page) std::exit(4);
+        auto* mapped = static_cast<const char*>(mmap(nullptr, page, PROT_READ, MAP_SHARED, fd, 0));
+        unlink(path);
+        if (ftruncate(fd, 0) != 0) std::exit(6);
+        std::atomic<bool> guarding{false};
+        std::atomic<bool> touched{false};
+        volatile int sum = 0;
+        auto wait = [&] {
+          guarding = true;
+          while (!touched) {
+          }
+        };
+        std::thread other([&] {
+          while (!guarding) {
+          }
+          sum = sum + mapped[0];
+          touched = true;
+        });
+        GuardedRead(wait);
+        other.join();
+        std::exit(sum == 0 ? 7 : 8);
       },
       EndedByTheBusError, "");
 }
