@@ -105,20 +105,27 @@ void SetFileCounters(benchmark::State& state, const kolva::KeyedEngine& e, std::
   state.SetItemsProcessed(static_cast<std::int64_t>(ops));
 }
 
-void BM_Keyed_Insert(benchmark::State& state) {
-  Work& w = W();
-  std::uint64_t r0 = w.engine.fileReads, w0 = w.engine.fileWrites;
+// Runs build once an iteration on a fresh file (the one at host deleted before, untimed) and
+// reports the CPU split of the builds.
+template <class Build>
+void TimeBuilds(benchmark::State& state, const std::string& host, Build build) {
   kolva_bench::CpuSplit spent;
   for (auto _ : state) {
     state.PauseTiming();
-    unlink(w.indexHost.c_str());
+    unlink(host.c_str());
     state.ResumeTiming();
     const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
-    BuildIndex();
+    build();
     spent += kolva_bench::CpuNow() - before;
   }
-  SetFileCounters(state, w.engine, r0, w0);
   kolva_bench::ReportCpuSplit(state, spent);
+}
+
+void BM_Keyed_Insert(benchmark::State& state) {
+  Work& w = W();
+  std::uint64_t r0 = w.engine.fileReads, w0 = w.engine.fileWrites;
+  TimeBuilds(state, w.indexHost, BuildIndex);
+  SetFileCounters(state, w.engine, r0, w0);
 }
 
 void BM_Keyed_Lookup(benchmark::State& state) {
@@ -225,33 +232,15 @@ void BuildDb(bool synced = true) {
 
 void BM_Sqlite_Insert(benchmark::State& state) {
   Work& w = W();
-  kolva_bench::CpuSplit spent;
-  for (auto _ : state) {
-    state.PauseTiming();
-    unlink(w.dbHost.c_str());
-    state.ResumeTiming();
-    const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
-    BuildDb();
-    spent += kolva_bench::CpuNow() - before;
-  }
+  TimeBuilds(state, w.dbHost, [] { BuildDb(); });
   state.SetItemsProcessed(state.iterations() * kKeys);
-  kolva_bench::ReportCpuSplit(state, spent);
 }
 
 // The same with the engine's durability: nothing synced.
 void BM_Sqlite_InsertUnsynced(benchmark::State& state) {
   Work& w = W();
-  kolva_bench::CpuSplit spent;
-  for (auto _ : state) {
-    state.PauseTiming();
-    unlink(w.dbHost.c_str());
-    state.ResumeTiming();
-    const kolva_bench::CpuSplit before = kolva_bench::CpuNow();
-    BuildDb(false);
-    spent += kolva_bench::CpuNow() - before;
-  }
+  TimeBuilds(state, w.dbHost, [] { BuildDb(false); });
   state.SetItemsProcessed(state.iterations() * kKeys);
-  kolva_bench::ReportCpuSplit(state, spent);
 }
 
 void BM_Sqlite_Lookup(benchmark::State& state) {

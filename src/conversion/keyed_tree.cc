@@ -123,32 +123,30 @@ struct SearchResult {
   return SearchResult{l - r == 2, m, r};
 }
 
+// Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), by two moves of a Word that overlap where
+// n is below twice its size.
+template <class Word>
+inline void CopyHeadAndTail(std::uint8_t* to, const std::uint8_t* from, int n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies n bytes (0 to 256) of a key: up to 15 bytes, as keys mostly are, by a few moves of fixed
 // size instead of a library call; exactly n bytes are written.
 inline void CopyKeyBytes(std::uint8_t* to, const std::uint8_t* from, int n) {
   if (n >= 16) {
     std::memcpy(to, from, static_cast<std::size_t>(n));
-    return;
+  } else if (n >= 8) {
+    CopyHeadAndTail<std::uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    CopyHeadAndTail<std::uint32_t>(to, from, n);
+  } else {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
   }
-  if (n >= 8) {  // two moves of eight that overlap where n is below 16
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-    return;
-  }
-  if (n >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-    return;
-  }
-  for (int i = 0; i < n; ++i) to[i] = from[i];
 }
 
 // The caller's key after TrimKey, as a search key of at most the caller's capacity.
