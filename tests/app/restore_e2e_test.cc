@@ -406,5 +406,31 @@ TEST(RestoreInSetupOverData, AFailedRestorePutsTheClubsFilesBack) {
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
 }
 
+// A medium whose archive puts a file of its own into the data folder: that file is this run's,
+// not a club's, and a first installation restores the single set unasked.
+TEST(RestoreInSetupOverData, AFileTheArchivePutsIntoTheDataFolderIsNoData) {
+  Sandbox box;
+  const std::string stage = box.Root() + "/stage";
+  fs::create_directories(stage);
+  fs::copy(SourcePath("media/programs"), stage + "/programs");
+  std::string manifest = ReadHostFile(SourcePath("media/manifest.txt"));
+  manifest += "\\WKOLVAD\\MIT\\hinweis.txt  programs/liesmich.txt\n";
+  WriteHostFile(stage + "/manifest.txt", manifest);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"textdat", "compile", SourcePath("media/catalogue.txt"),
+                                 stage + "/text.txt"},
+        {"bic", "compile", SourcePath("media/banks.csv"), stage + "/bic.txt"},
+        {"pack", stage + "/manifest.txt", box.Medium()}}) {
+    ProgramResult made = RunTool(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + Restored("0", 'C') + kClosing);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+  EXPECT_TRUE(r.Of("window", "Tbtabfrm").empty());
+  EXPECT_EQ(Mit(box, "hinweis.txt"), ReadHostFile(SourcePath("media/programs/liesmich.txt")));
+  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
+}
+
 }  // namespace
 }  // namespace kolva::test
