@@ -645,6 +645,13 @@ bool FileExists(std::string_view path) {
   return ResolvePath(path, r) == kIoOk && r.exists && !r.isDir;
 }
 
+int ProbeFile(std::string_view path, bool* exists) {
+  ResolvedPath r;
+  int code = ResolvePath(path, r);
+  *exists = code == kIoOk && r.exists && !r.isDir;
+  return code;
+}
+
 bool DirectoryExists(std::string_view path) {
   ResolvedPath r;
   return ResolvePath(path, r) == kIoOk && r.exists && r.isDir;
