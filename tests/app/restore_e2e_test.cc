@@ -432,5 +432,42 @@ TEST(RestoreInSetupOverData, AFileTheArchivePutsIntoTheDataFolderIsNoData) {
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
 }
 
+// A data folder that can be entered but not listed (a user without the right to read it): the
+// master record, looked up as stamm.dat, can be neither found nor told missing there. The run
+// reports the failure of its open and stops before it writes a file of the data folder, whether
+// the club's master record is there or not; before, it was taken for missing, the seed set was
+// restored over the club's files, and the run then stopped on the master record all the same.
+TEST(RestoreInSetupOverData, ADataFolderThatCannotBeListedLosesNothing) {
+  if (std::string why = WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  for (bool master : {true, false}) {
+    SCOPED_TRACE(master ? "a sound master record of 4.71" : "no master record");
+    Sandbox box;
+    ProgramResult made = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.71", "--members",
+                                  "300", "--banks", "10", "--seed", "7"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The names in upper case, as a set restores them.
+    const std::string mit = box.DriveRoot('C') + "/WKOLVAD/MIT";
+    for (const auto& [name, bytes] : FilesIn(mit)) {
+      std::string upper = name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      fs::rename(mit + "/" + name, mit + "/" + upper);
+    }
+    if (!master) fs::remove(mit + "/STAMM.DAT");
+    const auto club = FilesIn(mit);
+    box.RunUnprivileged();
+    fs::permissions(mit, fs::perms(0311));
+
+    ScriptedRun r = box.Run(
+        "Tsetupfrm click k_ok\n"
+        "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    1:  5\n"
+        "Tinfofrm key Enter\n");
+    fs::permissions(mit, fs::perms(0755));
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken()) << r.err;
+    EXPECT_EQ(FilesIn(mit), club);
+    EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
+  }
+}
+
 }  // namespace
 }  // namespace kolva::test

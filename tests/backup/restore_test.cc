@@ -20,6 +20,7 @@
 #include "platform/own_files.h"
 #include "restore_fixture.h"
 #include "shared/globals.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -561,6 +562,31 @@ TEST_F(Restore, AFailureOverTheClubsDataPutsItBack) {
   EXPECT_FALSE(DataFileExists("MITDAT.DAT"));
   EXPECT_EQ(DataFile("KONTO.DAT"), "club accounts");
   EXPECT_EQ(DataFile("NOTIZ.TXT"), "note");
+}
+
+// A data folder that can be entered but not listed, where the club's files have other spellings
+// than the set's names: the restore cannot tell whether the names are free, and refuses with
+// every file as it was (before, it took them for missing and wrote the set's files beside them).
+TEST_F(Restore, ADataFolderThatCannotBeListedIsNeverWrittenTo) {
+  if (std::string why = WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  PutSet('C', 0, WriteSet(SeedFiles().files), kMay1);
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(24, '\0'));
+  drives.Put('c', "WKOLVAD/MIT/mitdat.dat", "club members");
+  drives.Put('c', "WKOLVAD/MIT/konto.dat", "club accounts");
+  const std::string mit = drives.Host('c', "WKOLVAD/MIT");
+  const auto before = DataFolderOf(drives);
+  GiveToUnprivilegedUser(std::filesystem::path(drives.Host('c')).parent_path().string());
+  std::filesystem::permissions(mit, std::filesystem::perms(0311));
+
+  const int seen = RunUnprivileged([&] {
+    answers = {"enter"};
+    RestoreBackup();
+    return (RunOk ? 1 : 0) | (shown == std::vector<std::string>{"viewer", kFailed} ? 2 : 0);
+  });
+
+  std::filesystem::permissions(mit, std::filesystem::perms(0755));
+  EXPECT_EQ(seen, 2);  // not restored; the single set asked for, then I 9409
+  EXPECT_EQ(DataFolderOf(drives), before);
 }
 
 // Another program changes the set data file in place after the whole set was checked: what the
