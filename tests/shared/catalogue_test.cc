@@ -300,6 +300,60 @@ TEST_F(CatalogueTest, LastingReadFaultIsReportedOnce) {
   EXPECT_EQ(ShownBoxes()[1].message, "TEXTDAT not ok.:T9603");
 }
 
+// The catalogue's box asks for its own button labels as the information window does.
+void BoxAskingItsLabels(std::string_view title, std::string_view message, std::uint16_t) {
+  ShownBoxes().push_back({std::string(title), std::string(message), 0});
+  LabelText(9603);
+  LabelText(9608);
+}
+
+// Each failed read after a good one is reported; a failure that lasts once; one inside the
+// catalogue's own box (its labels) is not, and silences nothing after it.
+TEST_F(CatalogueTest, ReadFaultsAreReportedOncePerFailure) {
+  struct Case {
+    const char* what;
+    std::uint16_t first;  // the label asked for first: T 1, or T 55, which is not there
+    std::vector<const char*> rules;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      // Reads: T 1 (1), the labels of its box (2, 3), I 1 (4), E 1 (5), the labels again (6, 7).
+      {"two separate one-off faults",
+       1,
+       {"read@*\\TEXT.TXT:1:30", "read@*\\TEXT.TXT:5:30"},
+       {"TEXTDAT not ok.:T   1", "TEXTDAT not ok.:E   1"}},
+      {"one fault that lasts", 1, {"read@*\\TEXT.TXT:1+:30"}, {"TEXTDAT not ok.:T   1"}},
+      // Reads: the labels of T 55's box (1, 2), I 1 (3), its box's labels (4, 5), E 1 (6).
+      {"a one-off fault of the box's own label, then another",
+       55,
+       {"read@*\\TEXT.TXT:1:30", "read@*\\TEXT.TXT:3:30"},
+       {"TEXTDAT not ok.:T  55", "TEXTDAT not ok.:I   1"}},
+      {"a fault that lasts from the box's own label on",
+       55,
+       {"read@*\\TEXT.TXT:1+:30"},
+       {"TEXTDAT not ok.:T  55", "TEXTDAT not ok.:I   1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShownBoxes().clear();
+    LoadSource(
+        "E 1 e\nF 1 f\nH 10 h\nI 1 i\nK 1 k\nT 1 t\nT 9603 Abbrechen\nT 9608 Hilfe\nU 1 u\n");
+    ReportMissingTexts = true;
+    DialogProcs procs = HeadlessDialogProcs();
+    procs.textBox = BoxAskingItsLabels;
+    DialogProcs before = SetDialogProcs(procs);
+    std::string error;
+    for (const char* rule : c.rules) ASSERT_TRUE(AddFault(rule, &error)) << error;
+    LabelText(c.first);
+    InfoText(1);
+    ErrorText(1);
+    ClearFaults();
+    SetDialogProcs(before);
+    std::vector<std::string> shown;
+    for (const auto& b : ShownBoxes()) shown.push_back(b.message);
+    EXPECT_EQ(shown, c.boxes);
+  }
+}
+
 TEST_F(CatalogueTest, MissingHelpLineIsEmptyAndNeverReported) {
   LoadSource(test::kMinimalSource);
   ReportMissingTexts = true;
@@ -317,13 +371,6 @@ TEST_F(CatalogueTest, SilentWithReportingOffAndBeforeLoading) {
   ReportMissingTexts = true;
   EXPECT_TRUE(InfoText(1).empty());  // the catalogue is gone: reported
   EXPECT_EQ(ShownBoxes().size(), 1u);
-}
-
-// The catalogue's box asks for its own button labels as the information window does.
-void BoxAskingItsLabels(std::string_view title, std::string_view message, std::uint16_t) {
-  ShownBoxes().push_back({std::string(title), std::string(message), 0});
-  LabelText(9603);
-  LabelText(9608);
 }
 
 TEST_F(CatalogueTest, MissingLabelsOfTheErrorBoxAreReportedOnceNotAgainFromTheBox) {
