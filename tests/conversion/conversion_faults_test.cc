@@ -197,6 +197,21 @@ TEST_F(ConversionFaults, BankListEntryThatStaysUnreadableIsReportedAndTheVersion
   ExpectIncompleteThenHealed("4.3", clean, kBanks);
 }
 
+// Step 1 with a fault of the bank files and one of the member files: the message names both.
+TEST_F(ConversionFaults, MemberAndBankFaultsInOneStepNameBothData) {
+  const std::vector<TestMember> members = Members(6);
+  const auto clean = Clean("4.3", members);
+  PutInstallation("4.3", members, List());
+  std::string error;
+  // The rebuild's first bank record; the first member read of the first pass (read 1 is the
+  // check's, read 2 the header as the pass opens the file).
+  ASSERT_TRUE(AddFault("write@*\\BANKDAT.DAT:2:101", &error)) << error;
+  ASSERT_TRUE(AddFault("read@*\\MITDAT.DAT:3:30", &error)) << error;
+  Convert();
+  ClearFaults();
+  ExpectIncompleteThenHealed("4.3", clean, std::string(kMembersAndBanksIncompleteMessage));
+}
+
 // A report as the program makes it: recorded, and noted in the in-memory master record by the
 // fatal file error report (the conversion writes it with the new version).
 void RecordAndNote(std::int32_t location, int textNumber, int kind, int code) {
