@@ -53,16 +53,10 @@ void ReportUnreadable(std::int32_t loc, int code) {
   MemberEngine.EngineResult = 0;
 }
 
-MemberFilesCheck Damaged(std::string damage) {
-  return {MemberFiles::kDamaged, 0, 0, std::move(damage)};
-}
+constexpr MemberFilesCheck kDamagedFiles{MemberFiles::kDamaged, 0, 0};
 
 MemberFilesCheck NoMembers(std::int32_t loc, int code) {
-  return {MemberFiles::kNoMembers, loc, static_cast<std::uint16_t>(code), {}};
-}
-
-std::string FirstFault(std::string_view name, const std::vector<std::string>& faults) {
-  return std::string(name) + ": " + faults.front();
+  return {MemberFiles::kNoMembers, loc, static_cast<std::uint16_t>(code)};
 }
 
 }  // namespace
@@ -113,37 +107,33 @@ MemberFilesCheck CheckMemberFiles() {
   if (dataUnreadable || index2Unreadable) {
     if (dataUnreadable) ReportUnreadable(kDataUnreadableLoc, dataCode);
     if (index2Unreadable) ReportUnreadable(kIndex2UnreadableLoc, index2Code);
-    return {MemberFiles::kUnreadable, 0, 0, {}};
+    return {MemberFiles::kUnreadable, 0, 0};
   }
   // No member file at all: the passes' first open, of mitdat.dat, fails.
   if (dataMissing && index2Missing) return NoMembers(kDataUnreadableLoc, kIoFileNotFound);
 
   if (index2Missing) {
-    // Without mitdat.ix2 no member is visited: only a data file without members loses none.
-    if (!dataFaults.empty()) return Damaged(FirstFault("mitdat.dat", dataFaults));
-    if (static_cast<std::int64_t>(freeRecords) != records - 1)
-      return Damaged("mitdat.ix2 is missing beside " +
-                     std::to_string(records - 1 - static_cast<std::int64_t>(freeRecords)) +
-                     " records of mitdat.dat");
+    // Without mitdat.ix2 no member is visited: only a data file without members loses none, one
+    // whose every record is on its free chain.
+    if (!dataFaults.empty() || static_cast<std::int64_t>(freeRecords) != records - 1)
+      return kDamagedFiles;
     const int index1Code = OpenResult(kMemberIndex1Path, IndexRecordLength(kMemberKey1Length));
     if (index1Code != 0) return NoMembers(kIndex1UnreadableLoc, index1Code);
     return NoMembers(kIndex2UnreadableLoc, kIoFileNotFound);
   }
 
   KeyedCheck ix2 = CheckIndexFile(index2, kMemberKey2Length, false, KeyedListing::None);
-  if (!ix2.faults.empty()) return Damaged(FirstFault("mitdat.ix2", ix2.faults));
+  if (!ix2.faults.empty()) return kDamagedFiles;
+  // Without mitdat.dat only an index without entries leads to no member.
   if (dataMissing) {
-    if (ix2.entries != 0)
-      return Damaged("mitdat.dat is missing beside " + std::to_string(ix2.entries) +
-                     " entries of mitdat.ix2");
+    if (ix2.entries != 0) return kDamagedFiles;
     return NoMembers(kDataUnreadableLoc, kIoFileNotFound);
   }
-  if (!dataFaults.empty()) return Damaged(FirstFault("mitdat.dat", dataFaults));
+  if (!dataFaults.empty()) return kDamagedFiles;
+  // Every entry leads to a record of mitdat.dat.
   for (std::int32_t n : ix2.records)
-    if (n < 1 || n >= records)
-      return Damaged("mitdat.ix2 leads to record " + std::to_string(n) +
-                     ", past the end of mitdat.dat");
-  return {MemberFiles::kSound, 0, 0, {}};
+    if (n < 1 || n >= records) return kDamagedFiles;
+  return {MemberFiles::kSound, 0, 0};
 }
 
 }  // namespace kolva

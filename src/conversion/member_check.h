@@ -10,11 +10,11 @@
 // checker's notes): bytes past the last whole record, a free count beside an empty free chain, a
 // header record length unlike the file's (the engine reports it on opening, 1003 or 1004, and
 // reads the file with its own). The status of each member record is not read here (the passes
-// read every record anyway).
+// read every record anyway). What is damaged, `kolva-tool inspect keyed` tells; the user is told
+// only that the member data are damaged.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace kolva {
 
@@ -31,9 +31,6 @@ struct MemberFilesCheck {
   // its report location and result code.
   std::int32_t failedOpenLocation = 0;
   std::uint16_t failedOpenCode = 0;
-  // kDamaged: what is damaged, in the checker's words (for the tests and the maker; the user is
-  // told only that the member data are damaged).
-  std::string damage;
 };
 
 // Reads both files with the program-wide open mode left as it is (they are opened for reading).
