@@ -301,6 +301,13 @@ TEST_F(ConversionFaults, MemberFileVariantsConvertOrAreRefusedWhole) {
       {"mitdat.dat's header names record length 500", kSound, true,
        [&](Files& f) { putU16(f[dat], 12, 500); },
        std::vector<Report>(4, Report{50009, 55, 1, 1003})},
+      {"leftover bytes in the unused item slots of a page of mitdat.ix2", kSound, true,
+       [&](Files& f) {
+         const std::size_t page = firstLeaf(f[ix2]) * 187;
+         for (std::size_t i = 5 + 13 * 13; i < 187; ++i) f[ix2][page + i] = '\xEE';  // item 14
+       }},
+      {"a third header word in mitdat.dat", kSound, true,
+       [&](Files& f) { putI32(f[dat], 8, 12345); }},
       {"header bytes after 14 not zero in mitdat.dat and mitdat.ix2", kRewritten, true,
        [&](Files& f) {
          f[dat][100] = 'x';
