@@ -51,7 +51,7 @@ bool LockedByOther(int fd, bool forWriting) {
 // process of the program has it open for writing; false when neither or the file cannot be opened
 // to probe.
 bool LockedForWriting(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   bool locked = LockedByOther(fd, true);
   close(fd);
@@ -59,14 +59,24 @@ bool LockedForWriting(const std::string& hostPath) {
 }
 
 // Opens the host file and begins its sharing mark (see share_locks.h): the descriptor, or -1 with
-// *code set. Another program's flock is probed first. A file deleted or replaced between the
-// open and the mark (by another process of the program) is opened again, so the mark is never
-// held on a file that no longer has the name.
+// *code set. Only a plain file is taken: the open never waits (O_NONBLOCK: a named pipe without a
+// writer would keep an open for reading waiting for good), and anything else that has the name by
+// then (a named pipe, a device, a socket) gives 5 at once, as a folder does. Another program's
+// flock is probed next. A file deleted or replaced between the open and the mark (by another
+// process of the program) is opened again, so the mark is never held on a file that no longer
+// has the name.
 int OpenShared(const std::string& hostPath, int flags, bool forWriting, int* code) {
   for (int attempt = 0;; ++attempt) {
-    int fd = open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
       *code = ErrnoToIoCode(errno, IoContext::Other);
+      return -1;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      close(fd);
+      *code = kIoAccessDenied;
       return -1;
     }
     if (LockedByOther(fd, forWriting)) {
@@ -409,7 +419,7 @@ void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
   if (!r.exists) return Fail(MissingCode(r));
   const bool rd = g_openMode != 1;
   const bool wr = g_openMode != 0;
-  if (r.isDir) return Fail(kIoAccessDenied);
+  if (!S_ISREG(r.hostMode)) return Fail(kIoAccessDenied);  // a folder, a named pipe, a device
   if (wr && Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
   struct stat st;
   st.st_mode = r.hostMode;
@@ -440,7 +450,7 @@ void Create(File& f, std::string_view path, std::uint32_t recLen, bool inPlace) 
   ResolvedPath r;
   if (int code = Prepare(FileOp::Create, path, r)) return Fail(code);
   if (!r.parentExists) return Fail(kIoPathNotFound);
-  if (r.isDir) return Fail(kIoAccessDenied);
+  if (r.exists && !S_ISREG(r.hostMode)) return Fail(kIoAccessDenied);  // not created over
   if (Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
   struct stat st;
   st.st_mode = r.hostMode;
