@@ -138,7 +138,8 @@ TEST(NotPlainFiles, TheNameIsStillDeletedAndRenamedWithoutWaiting) {
                 return IoResult();
               }),
               kIoOk);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(map.Host('c', "ODD.OLD"))));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(map.Host('c', "ODD.OLD"))));
   }
 }
 
