@@ -8,10 +8,11 @@
 //   open of a missing file 2, through a missing folder 3, of a read-only file for writing 5, of
 //   anything but a plain file (a folder, a named pipe, a device, a socket; create over one too) 5
 //   at once, never waiting, on a write-protected drive for writing 19, on a drive not ready 21,
-//   refused by another process's flock 32 (shared lock: refuses opens for writing; exclusive: every
-//   open); read of a record past the end 100; short write (disk full, drive's free space exhausted)
-//   101; any operation on a closed file 103; write to a file opened read-only 5; read on a file
-//   opened write-only 103.
+//   refused by another program's lock 32 at once (a shared flock or a read lock of the whole file
+//   by fcntl or an open file description refuses opens for writing; an exclusive flock or such a
+//   write lock every open); read of a record past the end 100; short write (disk full, drive's free
+//   space exhausted) 101; any operation on a closed file 103; write to a file opened read-only 5;
+//   read on a file opened write-only 103.
 // Towards other programs the program opens files sharing them fully and never locks anyone out.
 // Between the program's own processes (another setup run, the product, its tools) files share as
 // on the original platform (share_locks.h): a file another such process has open for writing
