@@ -509,7 +509,7 @@ namespace {
 void ReadRecord(File& f, void* rec) {
   int err = 0;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(rec), f.recLen, &err);
-  f.pos += got;
+  if (got == f.recLen) f.pos += got;  // a partial record is past the file's end: no step
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < f.recLen) Fail(kIoReadPastEnd);
 }
@@ -556,8 +556,10 @@ void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done) {
   int err = 0;
   std::int64_t bytes = count * f.recLen;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(buf), bytes, &err);
-  f.pos += got;
-  if (done) *done = got == bytes ? count : got / f.recLen;  // no division for a whole block
+  // The position moves over whole records only (no division for a whole block).
+  std::int64_t records = got == bytes ? count : got / f.recLen;
+  f.pos += got == bytes ? got : records * f.recLen;
+  if (done) *done = records;
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < bytes && !done) Fail(kIoReadPastEnd);
 }
@@ -587,7 +589,7 @@ std::int64_t FilePos(File& f) {
 
 bool FileEof(File& f) {
   if (!f.isOpen()) return Fail(kIoFileNotOpen), true;
-  return f.pos >= f.size;
+  return f.pos + f.recLen > f.size;  // no whole record left at the position
 }
 
 void FileTruncate(File& f) {

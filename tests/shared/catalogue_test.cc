@@ -81,14 +81,15 @@ TEST_F(CatalogueTest, LoadResultsForMissingEmptyAndIncompleteFiles) {
   LoadCatalogue("\\WKOLVAD\\TDB");
   EXPECT_FALSE(CatalogueOk);
 
-  // A short last record is a failed read part-way.
+  // A short last record lies past the end of the file of records: the catalogue is the whole
+  // records before it.
   std::string bytes;
   std::size_t line;
   std::string reason;
   ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   PutCatalogue(bytes + "U\x02");
   LoadCatalogue("\\WKOLVAD\\TDB");
-  EXPECT_FALSE(CatalogueOk);
+  EXPECT_TRUE(CatalogueOk);
   EXPECT_EQ(PeekIoResult(), 0);
 }
 
