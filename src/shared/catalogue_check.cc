@@ -66,9 +66,10 @@ CatalogueCheck CheckCatalogue(std::string_view bytes) {
       ++count.records;
     }
   }
+  // A file of records ends after its last whole record: the load reads no further.
   if (rest != 0)
-    fault(bytes.size() - rest,
-          "a partial record of " + std::to_string(rest) + " bytes (the load fails there)");
+    note(bytes.size() - rest,
+         "a partial record of " + std::to_string(rest) + " bytes after the last (never read)");
   if (c.records > kTextIndexMax)
     fault(offsetOf(kTextIndexMax), std::to_string(c.records) + " records, more than the " +
                                        std::to_string(kTextIndexMax) + " the program indexes");
@@ -77,7 +78,7 @@ CatalogueCheck CheckCatalogue(std::string_view bytes) {
   if (met.size() != kCatalogueCategories.size())
     fault(0, "categories " + order + ": the program needs exactly seven, " +
                  std::string(kCatalogueCategories));
-  c.loads = rest == 0 && c.records <= kTextIndexMax && met.size() == kCatalogueCategories.size();
+  c.loads = c.records <= kTextIndexMax && met.size() == kCatalogueCategories.size();
 
   // A lookup: the first record of that number in the category the letter names (the n-th met),
   // found when its letter is the one asked for. Returns the record, or c.records for none.

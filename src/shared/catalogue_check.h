@@ -2,11 +2,12 @@
 // and the tests: it follows the program's load and lookups (catalogue.h) and says what they make
 // of each record.
 //
-// Damage (faults): the load refuses the file (a partial record at its end, more than 5000 records,
-// other than exactly seven categories as the load counts them), or a text the program asks for
-// (RequiredCatalogueTexts) is never found. Sound, unlike the files the compiler writes (notes): a
-// record no lookup ever finds (a letter out of order, an unknown letter, a number already given
-// in its category), a length byte above 90 (read as 90).
+// Damage (faults): the load refuses the file (more than 5000 records, other than exactly seven
+// categories as the load counts them), or a text the program asks for (RequiredCatalogueTexts) is
+// never found. Sound, unlike the files the compiler writes (notes): a record no lookup ever finds
+// (a letter out of order, an unknown letter, a number already given in its category), a length
+// byte above 90 (read as 90), a partial record at the end (the file of records ends after its
+// last whole record).
 #pragma once
 
 #include <array>

@@ -84,14 +84,15 @@ TEST_F(CatalogueTest, LoadResultsForMissingEmptyAndIncompleteFiles) {
   LoadCatalogue("\\WKOLVAD\\TDB");
   EXPECT_FALSE(CatalogueOk);
 
-  // A short last record is a failed read part-way.
+  // A short last record lies past the end of the file of records: the catalogue is the whole
+  // records before it.
   std::string bytes;
   std::size_t line;
   std::string reason;
   ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   PutCatalogue(bytes + "U\x02");
   LoadCatalogue("\\WKOLVAD\\TDB");
-  EXPECT_FALSE(CatalogueOk);
+  EXPECT_TRUE(CatalogueOk);
   EXPECT_EQ(PeekIoResult(), 0);
 }
 
@@ -149,7 +150,7 @@ TEST_F(CatalogueTest, CatalogueVariantsLoadOrAreRefusedAsTheCheckSays) {
       {"a record of a lower letter inside a category", insertAt(at('I', 32), Record('B', 7, "b")),
        true},
       {"a record out of its category's place", product + Record('K', 3, "k"), true},
-      {"a partial record at the end (an end-of-file mark)", product + "\x1A", false},
+      {"a partial record at the end (an end-of-file mark)", product + "\x1A", true},
       {"no category U", product.substr(0, at('U', 2300)), false},
       {"an eighth category after U", product + Record('V', 1, "v"), false},
       {"an unknown letter opening a category", insertAt(firstOf('H'), Record('G', 1, "g")), false},

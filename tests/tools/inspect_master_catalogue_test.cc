@@ -85,13 +85,13 @@ TEST_F(InspectToolTest, CatalogueFaultsAndNotesAreListedOneALine) {
   ProgramResult run = RunTool({"inspect", "catalogue", path});
   EXPECT_EQ(run.status, 1);
   std::string p = "kolva-tool: " + path + ": offset ";
-  for (std::string want : {p + "752: a partial record of 1 bytes (the load fails there)\n",
-                           p + "0: missing E 9406, which the program asks for\n",
+  for (std::string want : {p + "0: missing E 9406, which the program asks for\n",
                            p + "0: missing U 2300, which the program asks for\n"})
     EXPECT_NE(run.err.find(want), std::string::npos) << want << run.err;
   std::string n = path + ": note: offset ";
   for (std::string want :
        {n + "282: length byte 95 above 90 (read as 90)\n",
+        n + "752: a partial record of 1 bytes after the last (never read)\n",
         n + "658: category T after U (the program files it under U, where it is never found)\n"})
     EXPECT_NE(run.out.find(want), std::string::npos) << want << run.out;
   // The tool prints what the check found, one line each: faults on stderr, notes on stdout.
@@ -102,7 +102,7 @@ TEST_F(InspectToolTest, CatalogueFaultsAndNotesAreListedOneALine) {
   for (const CatalogueFault& f : check.notes)
     EXPECT_NE(run.out.find(n + std::to_string(f.offset) + ": " + f.what + "\n"), std::string::npos)
         << f.what;
-  EXPECT_EQ(check.notes.size(), 2u);
+  EXPECT_EQ(check.notes.size(), 3u);
   EXPECT_EQ(check.records, 8u);
   EXPECT_EQ(check.categories[5].records, 2u);  // T 1 in its place and again after U
 }
