@@ -129,12 +129,9 @@ bool RestoreFile(const SetEntry& entry) {
     const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
     // The block is checked whole, then its records are rebuilt into the stage under the guard,
-    // as many as it holds, and written outside it, until the block ends. The whole set was
-    // checked, so a record whose stored bytes break the encoding was changed since: a cut inside
-    // a page leaves zeros past it. It is not written, and the restore fails.
+    // as many as it holds, and written outside it, until the block ends.
     std::optional<BlockDecoder> decoder;
     bool sound = true;
-    bool changed = false;
     bool ended = false;
     while (!ended) {
       std::size_t staged = 0;
@@ -147,13 +144,8 @@ bool RestoreFile(const SetEntry& entry) {
         // A record the decoder gives fits in a block, so one always fits in the empty stage.
         std::span<const std::uint8_t> stored;
         do {
-          const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
           if (!decoder->NextStored(stored)) {
             ended = true;
-            return;
-          }
-          if (!StoredAsEncoded(stored, keyedHeader)) {
-            changed = true;
             return;
           }
           std::memcpy(stage + staged, stored.data(), stored.size());
@@ -167,7 +159,6 @@ bool RestoreFile(const SetEntry& entry) {
         if (IoResult() != kIoOk) return false;
         ProgressStep(false);
       }
-      if (changed) return false;
     }
   }
   FileClose(target);
