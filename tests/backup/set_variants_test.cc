@@ -58,8 +58,7 @@ SetBytes WithThird(std::uint16_t recordSize, std::uint8_t headerFlag,
   SetBytes set = WrittenSet();
   SetEntry third = Entry(path, recordSize, false, static_cast<std::uint16_t>(blocks.size()));
   third.headerRecord = headerFlag;
-  set.header = HandHeader(
-      {Entry(kStamm, 3024, false, 1), Entry(kMitdat, 507, true, 1), third}, 1);
+  set.header = HandHeader({Entry(kStamm, 3024, false, 1), Entry(kMitdat, 507, true, 1), third}, 1);
   set.data.resize(2 * kBlockSize);
   for (const std::string& b : blocks) set.data += b;
   return set;
@@ -241,28 +240,35 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
        kSound},
       // Records stored otherwise than our writer stores them, each decoded as stored.
       {"trailing zeros kept",
-       [] { return WithThird(16, 0, {HandBlock({std::string("A\0\0\0", 4), "abc"})}); },
+       [] {
+         return WithThird(16, 0, {HandBlock({std::string("A\0\0\0", 4), "abc"})});
+       },
        kSound},
       {"a record stored whole with its zeros",
-       [] { return WithThird(16, 0, {HandBlock({std::string(16, '\0')})}); },
-       kSound},
+       [] { return WithThird(16, 0, {HandBlock({std::string(16, '\0')})}); }, kSound},
       {"one byte stored",
-       [] { return WithThird(16, 0, {HandBlock({"A", "xyz"})}); },
+       [] {
+         return WithThird(16, 0, {HandBlock({"A", "xyz"})});
+       },
        kSound},
       {"no byte stored",
-       [] { return WithThird(16, 0, {HandBlock({"", "xyz"})}); },
+       [] {
+         return WithThird(16, 0, {HandBlock({"", "xyz"})});
+       },
        kSound},
       {"keyed header stored with 20 bytes",
-       [] { return WithKeyedHeader(std::string("\x2d\x01\0\0\x7f\0\0\0\0\0\0\0\0\x01junk!!", 20)); },
+       [] {
+         return WithKeyedHeader(std::string("\x2d\x01\0\0\x7f\0\0\0\0\0\0\0\0\x01junk!!", 20));
+       },
        kSound},
       {"keyed header stored with 3 bytes",
-       [] { return WithKeyedHeader(std::string("\x2d\x01\x05", 3)); },
-       kSound},
-      {"keyed header stored whole",
-       [] { return WithKeyedHeader(Record(507, "\x2d\x01")); },
+       [] { return WithKeyedHeader(std::string("\x2d\x01\x05", 3)); }, kSound},
+      {"keyed header stored whole", [] { return WithKeyedHeader(Record(507, "\x2d\x01")); },
        kSound},
       {"a block closed with room for another record",
-       [] { return WithThird(16, 0, {HandBlock({"abc"}), HandBlock({"def"}), HandBlock({"g"})}); },
+       [] {
+         return WithThird(16, 0, {HandBlock({"abc"}), HandBlock({"def"}), HandBlock({"g"})});
+       },
        kSound},
       {"a record appended with fewer than its size and 3 bytes free",
        [] {
@@ -271,20 +277,23 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
        },
        kSound},
       {"the last record ending at the block's end",
-       [] { return WithThird(12283, 0, {HandBlock({kFull.substr(0, 6000), kFull.substr(0, 6280)})}); },
+       [] {
+         return WithThird(12283, 0, {HandBlock({kFull.substr(0, 6000), kFull.substr(0, 6280)})});
+       },
        kSound},
       {"record size 2",
-       [] { return WithThird(2, 0, {HandBlock({"ab", "c", ""})}); },
+       [] {
+         return WithThird(2, 0, {HandBlock({"ab", "c", ""})});
+       },
        kSound},
       {"keyed record size 10",
-       [] { return WithThird(10, 1, {HandBlock({"0123456789", "ab"})}); },
+       [] {
+         return WithThird(10, 1, {HandBlock({"0123456789", "ab"})});
+       },
        kSound},
       {"record size 12288 with a record filling the block",
-       [] { return WithThird(12288, 0, {HandBlock({std::string(12284, 'z')})}); },
-       kSound},
-      {"an empty file",
-       [] { return WithThird(40, 0, {}); },
-       kSound},
+       [] { return WithThird(12288, 0, {HandBlock({std::string(12284, 'z')})}); }, kSound},
+      {"an empty file", [] { return WithThird(40, 0, {}); }, kSound},
       // Damage: the decoding would write wrong data or lose records.
       {"header file shorter than a record",
        [] {
@@ -300,8 +309,7 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
          return s;
        },
        kDamaged},
-      {"record count past the block",
-       [] { return WithThird(12283, 0, {HandBlock({kFull}, 2)}); },
+      {"record count past the block", [] { return WithThird(12283, 0, {HandBlock({kFull}, 2)}); },
        kDamaged},
       {"stored length past the block",
        [] {
@@ -311,7 +319,9 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
        },
        kDamaged},
       {"stored length above the record size",
-       [] { return WithThird(16, 0, {HandBlock({"abc", std::string(17, 'x')})}); },
+       [] {
+         return WithThird(16, 0, {HandBlock({"abc", std::string(17, 'x')})});
+       },
        kDamaged},
       {"data file a byte shorter than its blocks",
        [] {
@@ -328,7 +338,9 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
        },
        kDamaged},
       {"a block without records",
-       [] { return WithThird(16, 0, {HandBlock({"abc"}), std::string(kBlockSize, '\0')}); },
+       [] {
+         return WithThird(16, 0, {HandBlock({"abc"}), std::string(kBlockSize, '\0')});
+       },
        kDamaged},
       {"a stored path out of the data folder",
        [] { return WithThird(16, 0, {HandBlock({"abc"})}, "\\WKOLVAD\\MIT\\..\\EVIL.DAT"); },
@@ -350,11 +362,8 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
          return s;
        },
        kDamaged},
-      {"record size 0 with records",
-       [] { return WithThird(0, 0, {HandBlock({""})}); },
-       kDamaged},
-      {"record size 12289 with records",
-       [] { return WithThird(12289, 0, {HandBlock({"abc"})}); },
+      {"record size 0 with records", [] { return WithThird(0, 0, {HandBlock({""})}); }, kDamaged},
+      {"record size 12289 with records", [] { return WithThird(12289, 0, {HandBlock({"abc"})}); },
        kDamaged},
   };
   for (const Case& c : cases) {
