@@ -1,24 +1,29 @@
 // Fuzz target: a backup set through the set checker and the restore. The input's first 2408 bytes
-// are the set header file MIT00001.W01 (all of the input when shorter); the rest gives the set data
-// file MIT00001.001 in pieces, so that short inputs reach whole 12288-byte blocks: a two-byte
-// little-endian length L (taken modulo 12289) and L bytes, filled up with zeros to a block, for at
-// most 8 blocks; what is left over when no whole piece remains, or after the eighth block, is
-// appended as it stands, a partial last block.
+// are the set header file MIT00001.W01's first record (all of the input when shorter); when the
+// input holds the whole record, its reserved byte 5 (which the restore never reads) gives r more
+// bytes of the header file past the record, 0x1A when r >= 128, else zeros, as a copy in 128- or
+// 512-byte pieces leaves it. The rest of the input gives the set data file MIT00001.001 in pieces,
+// so that short inputs reach whole 12288-byte blocks: a two-byte little-endian length L (taken
+// modulo 12289) and L bytes, filled up with zeros to a block, for at most 8 blocks; what is left
+// over when no whole piece remains, or after the eighth block, is appended as it stands, a partial
+// last block.
 //
 // The set is the only one in \WSICH-KOLVAD of drive C, the counter file is there, the data folder
 // \WKOLVAD\MIT holds STAMM.DAT and ALT.DAT of an earlier installation, and the restore runs as the
 // setup starts it, the dialogs noted instead of shown. Since the data folder holds data, the set is
 // shown in the viewer, where the user chooses it.
 //
-// Checked: the checker names every fault with a text. The restore ends with exactly one dialog,
-// I 9415 (RunOk), I 9408 or I 9409 with help 942; every file it opened is closed again. A header
-// that cannot be read whole cancels the restore, and a set the checker finds damaged, or one
-// without a master record, fails it: both leave every file as it was but the set chooser's list
-// file \WKOLVAD\bbb1 (a scratch file the program's orderly end deletes). A sound set with a master
-// record is restored: every file it names holds exactly the records of its blocks, each the stored
-// bytes followed by zeros up to the record size; the old STAMM.DAT, and ALT.DAT when the set names
-// it, are kept with their bytes in \WKOLVAD\MITALT.001; nothing else is written, and the
-// restore's own STAMM.$$$ is gone again at the end.
+// Checked: the checker names every fault and note with a text, and finds the set damaged exactly
+// when the decoding, done as the restore's steps say and by nothing else (GoesWrong below), would
+// write wrong data or lose records. The restore ends with exactly one dialog, I 9415 (RunOk),
+// I 9408 or I 9409 with help 942; every file it opened is closed again. A header that cannot be
+// read whole cancels the restore, and a set the checker finds damaged, or one without a master
+// record, fails it: both leave every file as it was but the set chooser's list file
+// \WKOLVAD\bbb1 (a scratch file the program's orderly end deletes). A sound set with a master
+// record is restored, whatever notes the checker has for it: every file it names holds exactly the
+// records of its blocks, each the stored bytes followed by zeros up to the record size; the old
+// STAMM.DAT, and ALT.DAT when the set names it, are kept with their bytes in \WKOLVAD\MITALT.001;
+// nothing else is written, and the restore's own STAMM.$$$ is gone again at the end.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -139,6 +144,15 @@ std::set<std::string> NamedFiles(const SetHeader& header, const std::string& roo
   return named;
 }
 
+// The header file of an input: the record, and the bytes its reserved byte 5 asks for.
+std::string HeaderFileOf(std::string_view input) {
+  std::string header(input.substr(0, std::min(input.size(), kSetHeaderSize)));
+  if (header.size() < kSetHeaderSize) return header;
+  const auto more = static_cast<std::uint8_t>(header[5]);
+  header.append(more, more >= 128 ? '\x1A' : '\0');
+  return header;
+}
+
 std::uint16_t Be16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(at)) << 8 |
                                     static_cast<std::uint8_t>(bytes.at(at + 1)));
@@ -159,6 +173,61 @@ std::string Decoded(const std::string& setData, std::size_t first, const SetEntr
     }
   }
   return out;
+}
+
+std::uint16_t Le16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(at)) |
+                                    static_cast<std::uint8_t>(bytes.at(at + 1)) << 8);
+}
+
+// Why the restore's steps, decoding this set as they are written down (the header file's first
+// 2408-byte record; per used entry its file created under its stored path with records of its
+// record size, and its BlockCount blocks read in turn; per block the record count, and per record
+// n and the n bytes that follow, padded with zeros to the record size), would write wrong data or
+// lose records: "" when they write every file exactly as its blocks hold it. Apart from the set
+// checker, on purpose: only the drive map's comparison of names is shared.
+std::string GoesWrong(const std::string& headerFile, const std::string& setData) {
+  if (headerFile.size() < kSetHeaderSize) return "the header record cannot be read";
+  const std::size_t count = static_cast<std::uint8_t>(headerFile[0]);
+  if (count > kMaxSetFiles) return "entries past the 50 of the header record";
+  std::set<std::string> names;
+  std::size_t block = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t e = 8 + 48 * i;
+    const std::size_t length = static_cast<std::uint8_t>(headerFile[e + 1]);
+    if (length > 40) return "a path longer than its 40 characters";
+    const std::string path = headerFile.substr(e + 2, length);
+    const std::string folder = "\\WKOLVAD\\MIT\\";
+    if (path.size() <= folder.size() || NameKey(path.substr(0, folder.size())) != folder)
+      return "a file written outside the data folder";
+    const std::string name = path.substr(folder.size());
+    if (name == "." || name == "..") return "a file written outside the data folder";
+    for (char c : name)
+      if (static_cast<std::uint8_t>(c) < 0x20 ||
+          std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+        return "a file written outside the data folder, or under no name";
+    if (NameKey(name) == "STAMM.$$$") return "a file the restore writes the master record as";
+    if (!names.insert(NameKey(name)).second) return "a file written twice: the first is lost";
+    const std::size_t size = Le16(headerFile, e + 44);
+    const std::size_t blocks = Le16(headerFile, e + 46);
+    for (std::size_t b = 0; b < blocks; ++b, ++block) {
+      if ((block + 1) * kBlockSize > setData.size()) return "a block read past the data file";
+      const std::string data = setData.substr(block * kBlockSize, kBlockSize);
+      const std::size_t records = Be16(data, 0);
+      if (records == 0) return "a block without records: what it held is lost";
+      if (size == 0) return "records of 0 bytes, written as records of 128";
+      if (size > kBlockSize) return "records larger than the record buffer";
+      std::size_t at = 2;
+      for (std::size_t r = 0; r < records; ++r) {
+        if (at + 2 > kBlockSize) return "a record length read past the block";
+        const std::size_t n = Be16(data, at);
+        if (at + 2 + n > kBlockSize) return "record bytes read past the block";
+        if (n > size) return "a record longer than its file's records";
+        at += 2 + n;
+      }
+    }
+  }
+  return "";
 }
 
 void Prepare() {
@@ -186,11 +255,17 @@ void Prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = std::min(size, kSetHeaderSize);
-  const std::string headerFile = input.substr(0, split);
+  const std::string headerFile = HeaderFileOf(input);
   const std::string setData = DataFileOf(std::string_view(input).substr(split));
 
   const SetCheck check = CheckSet(headerFile, setData);
   for (const SetFault& fault : check.faults) Require(!fault.what.empty(), "a fault without text");
+  for (const SetFault& note : check.notes) Require(!note.what.empty(), "a note without text");
+  const std::string wrong = GoesWrong(headerFile, setData);
+  Require(check.Sound() == wrong.empty(),
+          check.Sound() ? "the checker accepts a set the decoding gets wrong: " + wrong
+                        : "the checker refuses a set the decoding restores exactly: " +
+                              check.faults.front().what);
 
   test::TempDriveMap drives("c");
   drives.Put('c', "WSICH-KOLVAD/MIT00001.W01", headerFile);

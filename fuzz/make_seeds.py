@@ -109,8 +109,9 @@ def keyed():
         struct.pack("<i", 2).ljust(52, b"\0") + struct.pack("<i", 1).ljust(52, b"\0"))
 
 
-# Backup set: the 2408-byte header file, then the data file as pieces (two-byte little-endian
-# length and the block's bytes, filled with zeros to 12288 by the target).
+# Backup set: the 2408-byte header file (its reserved byte 5 asks the target for that many bytes
+# more, 0x1A from 128 on), then the data file as pieces (two-byte little-endian length and the
+# block's bytes, filled with zeros to 12288 by the target).
 BLOCK = 12288
 
 
@@ -192,7 +193,7 @@ def backupset():
     put("backupset", "path-length-200", set_header(long_path, 1) + pieces([b"\0\x01\0\x03abc"]))
     one = [set_entry("\\WKOLVAD\\MIT\\B.DAT", 16, False, 1)]
     put("backupset", "length-past-block", set_header(one, 1) + pieces([b"\0\x01\x30\x00abc"]))
-    put("backupset", "count-past-block", set_header(one, 1) + pieces([b"\x10\x00\0\x03abc"]))
+    put("backupset", "count-past-block", set_header(one, 1) + pieces([b"\x20\x00\0\x03abc"]))
     put("backupset", "length-above-size", set_header(one, 1) + pieces([b"\0\x01\0\x20" + b"x" * 32]))
     huge = [set_entry("\\WKOLVAD\\MIT\\C.DAT", 12284, False, 1)]
     put("backupset", "record-size-12284", set_header(huge, 1) + pieces([b"\0\x01\0\x03abc"]))
@@ -200,6 +201,41 @@ def backupset():
                                                                        False, 1)]
     put("backupset", "same-file-twice", set_header(dup, 1) +
         pieces([b"\0\x01\0\x03abc", b"\0\x01\0\x03xyz"]))
+    # Sets that differ from our writer where the restore does not rely on it, each with a master
+    # record: restored as stored.
+    stamm = set_entry("\\WKOLVAD\\MIT\\STAMM.DAT", 3, False, 1)
+    stamm_block = b"\0\x01\0\x03abc"
+
+    def with_stamm(entry, blocks, divisor=1, more=0):
+        head = bytearray(set_header([stamm, entry], divisor))
+        head[5] = more
+        return bytes(head) + pieces([stamm_block] + blocks)
+
+    def block(*stored_records):
+        return struct.pack(">H", len(stored_records)) + b"".join(
+            struct.pack(">H", len(r)) + r for r in stored_records)
+
+    small = set_entry("\\WKOLVAD\\MIT\\KLEIN.DAT", 16, False, 1)
+    put("backupset", "header-2432-zeros", with_stamm(small, [block(b"abc")], more=24))
+    put("backupset", "header-2560-1a", with_stamm(small, [block(b"abc")], more=152))
+    put("backupset", "divisor-other", with_stamm(small, [block(b"abc")], divisor=7))
+    put("backupset", "divisor-0", with_stamm(small, [block(b"abc")], divisor=0))
+    put("backupset", "data-longer", with_stamm(small, [block(b"abc"), block(b"stray")]))
+    put("backupset", "trailing-zeros", with_stamm(small, [block(b"A\0\0\0", b"abc")]))
+    put("backupset", "stored-short", with_stamm(small, [block(b"A", b"")]))
+    keyed = set_entry("\\WKOLVAD\\MIT\\MITDAT.DAT", 507, True, 1)
+    keyed = keyed[:43] + bytes([2]) + keyed[44:]
+    put("backupset", "flag-2-header-20", with_stamm(keyed, [block(b"h" * 20, b"member")]))
+    two = set_entry("\\WKOLVAD\\MIT\\KLEIN.DAT", 16, False, 2)
+    put("backupset", "closed-early", with_stamm(two, [block(b"abc"), block(b"def")]))
+    room = set_entry("\\WKOLVAD\\MIT\\KLEIN.DAT", 6000, False, 1)
+    put("backupset", "no-room", with_stamm(room, [block(b"x" * 4000, b"y" * 4000, b"z" * 4000)]))
+    full = set_entry("\\WKOLVAD\\MIT\\GROSS.DAT", 12288, False, 1)
+    put("backupset", "record-size-12288", with_stamm(full, [block(b"g" * 12284)]))
+    # Damage: the decoding would write wrong data or lose records.
+    zero = set_entry("\\WKOLVAD\\MIT\\NULL.DAT", 0, False, 1)
+    put("backupset", "record-size-0", with_stamm(zero, [block(b"")]))
+    put("backupset", "zeroed-block", with_stamm(two, [block(b"abc"), b""]))
 
 
 # Bank list: 49-byte entries (code 1+8, BIC 12, name 1+27).

@@ -38,12 +38,23 @@ constexpr char kHelp[] =
     "         overrides a known one. --stamp S stores the backup stamp S (default 0). At most\n"
     "         50 files; each file's size must be a whole number of records.\n"
     "list     prints every set in SETDIR: its files' sizes and times, the header's entries.\n"
-    "verify   checks set NUMBER: every count and length inside its block, no length above the\n"
-    "         record size, every rule of the encoding, at most 50 files, stored paths in\n"
-    "         \\WKOLVAD\\MIT\\, block counts matching the data file. One line per fault\n"
-    "         naming the file, entry or block and offset; status 1 for a damaged set.\n"
+    "verify   checks set NUMBER with the restore's own checker and says one of three things:\n"
+    "         sound              status 0: the restore takes the set as create writes it;\n"
+    "         sound, with notes  status 0, one line \"FILE: note: ...\" per way the set differs\n"
+    "                            from what create writes (a longer header file, another\n"
+    "                            progress divisor, a data file longer than its blocks, records\n"
+    "                            stored with their trailing zeros, ...); the restore rebuilds\n"
+    "                            it exactly as stored; a set without STAMM.DAT, which the\n"
+    "                            setup does not restore, is a note too;\n"
+    "         damaged            status 1, one line per fault naming the file, entry or block\n"
+    "                            and offset: exactly what the restore refuses, as it would\n"
+    "                            write wrong data or lose records (counts or lengths past a\n"
+    "                            block, a length above the record size, more than 50 files,\n"
+    "                            a data file shorter than its blocks, a block without records,\n"
+    "                            stored paths outside \\WKOLVAD\\MIT\\ or stored twice).\n"
     "extract  decodes set NUMBER into OUTDIR, one file per entry as the restore rebuilds it.\n"
-    "         A damaged set is reported as verify does, and nothing is written.\n";
+    "         Notes are printed as verify prints them; a damaged set is reported as verify\n"
+    "         does, and nothing is written.\n";
 
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return BackupUsage("no action given");

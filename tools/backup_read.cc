@@ -14,6 +14,7 @@
 #include "backup/backupset.h"
 #include "backup/setblock.h"
 #include "backup/setcheck.h"
+#include "conversion/data_files.h"
 #include "platform/cp1252.h"
 #include "platform/names.h"
 #include "tool.h"
@@ -118,7 +119,9 @@ fs::path SetFileIn(const fs::path& dir, std::uint32_t number, std::string_view e
   return dir / wanted;
 }
 
-// Opens and checks set number of dir; prints one line per fault. Returns 0 for a sound set.
+// Opens and checks set number of dir with the restore's checker: one line per note on stdout, one
+// per fault on stderr. Returns 0 for a sound set, 1 for a damaged one (or a file that cannot be
+// read), 2 for wrong usage.
 int OpenChecked(const std::vector<std::string>& words, MappedFile& head, MappedFile& data,
                 SetCheck& check, fs::path& headerPath, fs::path& dataPath) {
   std::uint32_t number = 0;
@@ -130,9 +133,21 @@ int OpenChecked(const std::vector<std::string>& words, MappedFile& head, MappedF
   if (!head.Open(headerPath.string(), &error)) return Fail(headerPath.string(), error);
   if (!data.Open(dataPath.string(), &error)) return Fail(dataPath.string(), error);
   check = CheckSet(head.View(), data.View());
-  for (const SetFault& f : check.faults)
-    Fail((f.file == SetFault::File::kHeader ? headerPath : dataPath).string(), f.what);
-  return check.Sound() ? 0 : 1;
+  auto pathOf = [&](const SetFault& f) {
+    return (f.file == SetFault::File::kHeader ? headerPath : dataPath).string();
+  };
+  for (const SetFault& n : check.notes)
+    std::printf("%s: note: %s\n", pathOf(n).c_str(), n.what.c_str());
+  // The restore the setup starts refuses a sound set without the master record.
+  if (check.Sound() && !NamesMasterRecord(check.header))
+    std::printf(
+        "%s: note: no entry names the master record %s%s: the setup does not restore "
+        "this set\n",
+        headerPath.string().c_str(), std::string(kDataFolder).c_str(),
+        std::string(kMasterFileName).c_str());
+  for (const SetFault& f : check.faults) Fail(pathOf(f), f.what);
+  if (check.Sound()) return 0;
+  return Fail(SetFileName(number, ""), "damaged: the restore refuses this set");
 }
 
 }  // namespace
@@ -147,7 +162,11 @@ int BackupVerify(const std::vector<std::string>& args) {
   if (int status = OpenChecked(a.words, head, data, check, headerPath, dataPath)) return status;
   std::uint64_t records = 0;
   for (std::uint64_t r : check.records) records += r;
-  std::printf("%s: sound, %zu files, %llu records\n", dataPath.string().c_str(),
+  std::string verdict = "sound";
+  if (!check.notes.empty())
+    verdict += ", with " + std::to_string(check.notes.size()) +
+               (check.notes.size() == 1 ? " note" : " notes");
+  std::printf("%s: %s, %zu files, %llu records\n", dataPath.string().c_str(), verdict.c_str(),
               check.header.UsedEntries(), static_cast<unsigned long long>(records));
   return 0;
 }
@@ -168,11 +187,12 @@ int BackupExtract(const std::vector<std::string>& args) {
   fs::create_directories(outDir, ec);
   const auto* blocks = reinterpret_cast<const std::uint8_t*>(data.View().data());
   std::size_t block = 0;
-  std::vector<std::uint8_t> record(kMaxSetRecordSize);
+  std::vector<std::uint8_t> record(kMaxRestoredRecordSize);
   for (std::size_t i = 0; i < check.header.UsedEntries(); ++i) {
     const SetEntry& e = check.header.entries[i];
     std::string_view name;
     DataFileNameOf(e.storedPath.view(), name);  // the check has accepted every stored path
+    // As the restore: the blocks the entry names, each record its stored bytes and zeros.
     const fs::path target = outDir / Cp1252ToUtf8(name);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     for (std::size_t b = 0; b < e.blockCount && out; ++b, ++block) {

@@ -15,14 +15,16 @@
 //   4       4     RecentStamps[1]  BackupStamp of the fifth-newest backup
 //   8..23   4     RecentStamps[2..5], the newest last
 //
-// Set header file: exactly one record of 2408 bytes; little-endian numbers.
+// Set header file: one record of 2408 bytes, as our writer writes it; a longer file (a copy padded
+// to 128- or 512-byte pieces, or a second record) is read by its first. Little-endian numbers.
 //
 //   OFFSET        SIZE  FIELD
 //   0             1     FileCount        used entries, 0..50 (a larger count is damage)
 //   1             4     BackupStamp      the product's stamp at backup time; never evaluated
 //   5             1     reserved
 //   6             2     ProgressDivisor  records of all files, an empty file counting as 1,
-//                                        divided by 100; 1 when that is 0
+//                                        divided by 100; 1 when that is 0 (only the progress
+//                                        display reads it)
 //   8 + 48(i-1)   48    entry i, i = 1..50; entries past FileCount carry no meaning
 //
 // Entry (offsets within the entry):
@@ -32,7 +34,8 @@
 //   1       1+40  StoredPath    length byte (0..40) and characters: "\WKOLVAD\MIT\" + the file
 //                               name, no drive letter; where the file is restored
 //   42      1     reserved
-//   43      1     HeaderRecord  1: a keyed record file whose first record is its 14-byte header
+//   43      1     HeaderRecord  1: a keyed record file whose first record is its 14-byte header;
+//                               the restore does not read it
 //   44      2     RecordSize    the file's record size S
 //   46      2     BlockCount    blocks of this file in the data file; the entries' blocks follow
 //                               each other in entry order
@@ -93,7 +96,7 @@ void EncodeBackupCounter(const BackupCounter& counter, std::uint8_t* record);
 struct SetEntry {
   std::uint8_t rawPathLength = 0;        // the stored length byte; only 0..40 are sound
   ShortText<kStoredPathMax> storedPath;  // the path as used: at most 40 characters
-  std::uint8_t headerRecord = 0;         // as stored; only 0 and 1 are sound
+  std::uint8_t headerRecord = 0;         // as stored; our writer writes 0 or 1
   std::uint16_t recordSize = 0;          // S
   std::uint16_t blockCount = 0;          // blocks in the data file
 };

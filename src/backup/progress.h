@@ -16,7 +16,7 @@ extern std::int32_t ProgressDivisor;  // steps per percent, from the set header
 extern std::int32_t ProgressPercent;  // the last value shown, 0..100
 
 // One step: the counter goes up by one; the percentage becomes counter / divisor (a divisor of 0
-// or less counts as 1, which only a damaged set header gives), or 100 for the final step, which
+// or less counts as 1: a set header may hold 0), or 100 for the final step, which
 // first waits one second; it never exceeds 100. The display then shows it, and pending window
 // messages are processed once.
 void ProgressStep(bool final);

@@ -45,7 +45,7 @@ Procedure showNormalCursor = NoOpProcedure;
 
 // Static buffers: one block of the set data file, read by copy, and one record rebuilt from it.
 std::uint8_t blockBuffer[kBlockSize];
-std::uint8_t recordBuffer[kBlockSize];
+std::uint8_t recordBuffer[kMaxRestoredRecordSize];
 
 // What the whole-set check saw of each block, in order: a block decoded later must be that block,
 // so that what the restore writes is what the check judged, whatever another program does to the
@@ -95,18 +95,6 @@ bool CounterFileReady() {
   return true;
 }
 
-// A 64-bit mix of the block's words; a block changed in place, zeroed or cut does not keep it.
-std::uint64_t Fingerprint(const std::uint8_t* block) {
-  std::uint64_t h = 0x9E3779B97F4A7C15u;
-  for (std::size_t at = 0; at < kBlockSize; at += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, block + at, sizeof word);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 29;
-  }
-  return h;
-}
-
 // The whole chosen set passes the set checker (setcheck.h), the one `kolva-tool backup verify`
 // uses, before a file is written: a set damaged anywhere, even in its last block, replaces
 // nothing. The set data file is read through once and is then positioned at its start again.
@@ -118,7 +106,7 @@ bool SetIsSound() {
     FileRead(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
     checker.Block(blockBuffer);
-    checkedBlocks.push_back(Fingerprint(blockBuffer));
+    checkedBlocks.push_back(BlockFingerprint(blockBuffer));
   }
   FileSeek(SetDataFile, 0);
   if (IoResult() != kIoOk) return false;
@@ -139,7 +127,7 @@ bool RestoreFile(const SetEntry& entry, std::size_t& block) {
   for (std::uint16_t b = 0; b < entry.blockCount; ++b, ++block) {
     FileRead(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    if (block >= checkedBlocks.size() || Fingerprint(blockBuffer) != checkedBlocks[block])
+    if (block >= checkedBlocks.size() || BlockFingerprint(blockBuffer) != checkedBlocks[block])
       return false;
     BlockDecoder decoder(blockBuffer, entry.recordSize);
     while (decoder.Next(recordBuffer)) {

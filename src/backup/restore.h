@@ -5,12 +5,13 @@
 // Sets are outside input: before the first file is written the whole set passes the set checker
 // (setcheck.h), the one `kolva-tool backup verify` uses: header, stored paths (none may name
 // \WKOLVAD\MIT\STAMM.$$$, the restore's own name), every block's counts and lengths, no block
-// without records, as many blocks as the entries name. When the setup restores (RestoreFromSetup),
-// the set must also hold the master record \WKOLVAD\MIT\STAMM.DAT. A set found unfit, or one that
-// cannot be read through, is refused: I 9409 with every file as it was. The check notes a
-// fingerprint of each block; a block read again for its records must still have it, so what is
-// written is what was judged, whatever another program does to the set meanwhile. Blocks are read
-// by copy into the restore's own buffer and decoded there.
+// without records, at least as many blocks as the entries name; what differs from our writer but
+// is rebuilt exactly (setcheck.h: notes) is restored as stored. When the setup restores
+// (RestoreFromSetup), the set must also hold the master record \WKOLVAD\MIT\STAMM.DAT. A set found
+// unfit, or one that cannot be read through, is refused: I 9409 with every file as it was. The
+// check notes a fingerprint of each block; a block read again for its records must still have it,
+// so what is written is what was judged, whatever another program does to the set meanwhile. Blocks
+// are read by copy into the restore's own buffer and decoded there.
 //
 // No file is written over (setaside.h): the files of the data folder that the set's names match,
 // STAMM.DAT and STAMM.$$$ among them, are moved into \WKOLVAD\MITALT.nnn before the first file is

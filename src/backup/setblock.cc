@@ -1,4 +1,5 @@
-// Encoding rules of records in blocks, and the decoder that trusts no count or length.
+// Encoding rules of records in blocks, the block fingerprint, and the decoder that trusts no count
+// or length.
 #include "backup/setblock.h"
 
 #include <cstring>
@@ -22,13 +23,33 @@ bool StoredAsEncoded(std::span<const std::uint8_t> stored, bool keyedHeader) {
   return n >= kMinStoredLength && (n == kMinStoredLength || stored[n - 1] != 0);
 }
 
+std::uint64_t BlockFingerprint(const std::uint8_t* block) {
+  // Eight bytes at a time, each word multiplied in and rotated, then a final mix.
+  constexpr std::uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t h = 0x27D4EB2F165667C5ull;
+  for (std::size_t at = 0; at < kBlockSize; at += sizeof(std::uint64_t)) {
+    std::uint64_t w;
+    std::memcpy(&w, block + at, sizeof w);
+    h ^= w * kMul1;
+    h = (h << 31 | h >> 33) * kMul2;
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
 std::uint16_t GetBlockU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
 BlockDecoder::BlockDecoder(const std::uint8_t* block, std::size_t recordSize)
     : block_(block), recordSize_(recordSize), count_(GetBlockU16(block)) {
-  if (count_ > 0 && recordSize_ > kMaxSetRecordSize) fault_ = BlockFault::kRecordSizeTooLarge;
+  if (count_ > 0 && recordSize_ > kMaxRestoredRecordSize) fault_ = BlockFault::kRecordSizeTooLarge;
+  if (count_ > 0 && recordSize_ == 0) fault_ = BlockFault::kRecordSizeZero;
 }
 
 bool BlockDecoder::NextStored(std::span<const std::uint8_t>& stored) {
@@ -67,7 +88,9 @@ const char* DescribeBlockFault(BlockFault fault) {
     case BlockFault::kNone:
       return "sound";
     case BlockFault::kRecordSizeTooLarge:
-      return "the block holds records of a record size that no block can hold";
+      return "the block holds records larger than the restore's record buffer of 12288 bytes";
+    case BlockFault::kRecordSizeZero:
+      return "the block holds records of a file whose record size is 0";
     case BlockFault::kCountPastBlock:
       return "the record count runs past the block's end";
     case BlockFault::kLengthPastBlock:

@@ -1,6 +1,6 @@
 // The files this process created: told apart from the files that were there before the run, or
-// that another program wrote, by the host file's identity (its device and inode), whatever name
-// or spelling leads to it now.
+// that another program wrote, by the host file's identity (its device and inode, and its birth
+// time where the host keeps one), whatever name or spelling leads to it now.
 #pragma once
 
 #include <string>

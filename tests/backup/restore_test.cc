@@ -309,13 +309,10 @@ TEST_F(Restore, DamagedSetsAreRefusedBeforeAnyFileIsWritten) {
                    {HandHeader(entries(good, 16, 1), 1, 51), stammBlock + HandBlock({"abc"})}});
   cases.push_back({"data file shorter than the header says",
                    {HandHeader(entries(good, 16, 2), 1), stammBlock + HandBlock({"abc"})}});
+  cases.push_back({"record size no record buffer holds",
+                   {HandHeader(entries(good, 12289, 1), 1), stammBlock + HandBlock({"abc"})}});
   cases.push_back(
-      {"data file longer than the header says",
-       {HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc"}) + HandBlock({"d"})}});
-  cases.push_back({"record size no block holds",
-                   {HandHeader(entries(good, 12284, 1), 1), stammBlock + HandBlock({"abc"})}});
-  cases.push_back({"record size below 3",
-                   {HandHeader(entries(good, 2, 1), 1), stammBlock + HandBlock({"ab"})}});
+      {"record size 0", {HandHeader(entries(good, 0, 1), 1), stammBlock + HandBlock({""})}});
   cases.push_back({"record count past the block",
                    {HandHeader(entries(good, 16, 1), 1), stammBlock + HandBlock({"abc"}, 65535)}});
   {

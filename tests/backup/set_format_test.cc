@@ -314,7 +314,11 @@ TEST(BlockDecoder, RefusesCountsAndLengthsThatLeaveTheBlock) {
        BlockFault::kLengthPastBlock, 0, 2},
       {"length above S", HandBlock({std::string(20, 'x')}), 16, BlockFault::kLengthAboveRecordSize,
        0, 2},
-      {"S beyond a block", HandBlock({"abc"}), 12284, BlockFault::kRecordSizeTooLarge, 0, 2},
+      {"S above our writer's, a record filling the block", HandBlock({std::string(12284, 'z')}),
+       12286, BlockFault::kNone, 1, 12288},
+      {"S beyond the record buffer", HandBlock({"abc"}), 12289, BlockFault::kRecordSizeTooLarge, 0,
+       2},
+      {"S 0", HandBlock({""}), 0, BlockFault::kRecordSizeZero, 0, 2},
       {"count 65535 of zero lengths", HandBlock({}, 65535), 16, BlockFault::kCountPastBlock, 6143,
        12288},
       {"empty block, large S", HandBlock({}), 60000, BlockFault::kNone, 0, 2},
@@ -323,7 +327,7 @@ TEST(BlockDecoder, RefusesCountsAndLengthsThatLeaveTheBlock) {
   for (Case& c : cases) {
     // Exactly sized heap buffers: a read or write past them is a sanitizer error.
     std::vector<std::uint8_t> block(c.block.begin(), c.block.end());
-    std::vector<std::uint8_t> out(std::min<std::size_t>(c.recordSize, kMaxSetRecordSize));
+    std::vector<std::uint8_t> out(std::min<std::size_t>(c.recordSize, kMaxRestoredRecordSize));
     BlockDecoder d(block.data(), c.recordSize);
     while (d.Next(out.data())) {
     }
@@ -335,7 +339,8 @@ TEST(BlockDecoder, RefusesCountsAndLengthsThatLeaveTheBlock) {
 
 TEST(BlockDecoder, RandomBlocksStayInsideTheirBuffers) {
   std::mt19937 rng(20240503);
-  const std::uint16_t edges[] = {0, 1, 2, 3, 14, 507, 12283, 12284, 12285, 12286, 65535};
+  const std::uint16_t edges[] = {0,     1,     2,     3,     14,    507,  12283,
+                                 12284, 12285, 12286, 12288, 12289, 65535};
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::uint8_t> block(kBlockSize);
     for (auto& b : block) b = static_cast<std::uint8_t>(rng());
@@ -349,11 +354,12 @@ TEST(BlockDecoder, RandomBlocksStayInsideTheirBuffers) {
       at += 2 + n;
     }
     std::size_t recordSize = rng() % 2 ? edges[rng() % std::size(edges)] : rng() % 13000;
-    std::vector<std::uint8_t> out(std::min(recordSize, kMaxSetRecordSize) + 1);
+    std::vector<std::uint8_t> out(std::min(recordSize, kMaxRestoredRecordSize) + 1);
     BlockDecoder d(block.data(), recordSize);
     while (d.Next(out.data())) {
       ASSERT_LE(d.Offset(), kBlockSize);
-      ASSERT_LE(recordSize, kMaxSetRecordSize);
+      ASSERT_LE(recordSize, kMaxRestoredRecordSize);
+      ASSERT_GT(recordSize, 0u);
     }
     EXPECT_TRUE(d.Fault() != BlockFault::kNone || d.Given() == d.RecordCount());
     EXPECT_LE(d.Offset(), kBlockSize);

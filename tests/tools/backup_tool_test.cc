@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -141,16 +142,15 @@ TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
 
   ProgramResult verified = RunTool({"backup", "verify", Sets(), "3"});
   EXPECT_EQ(verified.status, 1);
+  EXPECT_EQ(verified.out, "");
   EXPECT_EQ(verified.err,
             "kolva-tool: " + data.string() +
-                ": size 49151 bytes is not a whole number of 12288-byte blocks\n"
-                "kolva-tool: " +
-                data.string() +
-                ": holds 3 blocks, the header names 4\n"
+                ": size 49151 bytes holds 3 whole 12288-byte blocks, the header names 4\n"
                 "kolva-tool: " +
                 data.string() +
                 ": block 1 (entry 1 STAMM.DAT), offset 2: record 1 of 1 in the block: a stored "
-                "length above the record size (3024 bytes, record size 3000)\n");
+                "length above the record size (3024 bytes, record size 3000)\n"
+                "kolva-tool: MIT00003: damaged: the restore refuses this set\n");
 
   ProgramResult extracted = RunTool({"backup", "extract", Sets(), "3", (dir_ / "out").string()});
   EXPECT_EQ(extracted.status, 1);
@@ -161,6 +161,77 @@ TEST_F(BackupTool, DamagedSetsAreNamedAndNotExtracted) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "kolva-tool: " + header.string() + ": cannot open: No such file or directory\n");
+}
+
+// verify says one of three things, by the checker the restore refuses by: sound; sound with one
+// note per way the set differs from what create writes, each restored as stored (status 0 both);
+// damaged, one line per fault (status 1).
+TEST_F(BackupTool, VerifySaysSoundSoundWithNotesOrDamaged) {
+  WriteHostFile(Data("STAMM.DAT").string(), std::string(3024, 'm'));
+  WriteHostFile(Data("SMALL.DAT").string(), std::string("abc") + std::string(13, '\0'));
+  ASSERT_EQ(RunTool({"backup", "create", (dir_ / "data").string(), Sets(), "5", "--file",
+                     "SMALL.DAT:16:0"})
+                .status,
+            0);
+  const fs::path header = dir_ / "sets/MIT00005.W01";
+  const fs::path data = dir_ / "sets/MIT00005.001";
+  const std::string writtenHeader = ReadHostFile(header);
+  const std::string writtenData = ReadHostFile(data);
+  const std::size_t small = kBlockSize;  // SMALL.DAT's block
+  struct Case {
+    const char* name;
+    std::function<void(std::string& h, std::string& d)> change;
+    int status;
+    std::string out;  // {H} and {D} stand for the two files' paths
+    std::string err;
+  } cases[] = {
+      {"as create writes it", [](std::string&, std::string&) {}, 0,
+       "{D}: sound, 2 files, 2 records\n", ""},
+      {"a header file padded, another divisor, trailing zeros kept, a block more",
+       [&](std::string& h, std::string& d) {
+         h.resize(2560, '\x1A');
+         PutLe16(h, 6, 9);
+         PutBe16(d, small + 2, 4);  // "abc" and one of its zeros
+         d += std::string(kBlockSize, '\0');
+       },
+       0,
+       "{H}: note: size 2560 bytes, not 2408; its first 2408 are read\n"
+       "{D}: note: size 36864 bytes, 12288 more than the 2 blocks the header names; those are "
+       "read\n"
+       "{D}: note: block 2 (entry 2 SMALL.DAT), offset 2: record 1 keeps trailing zero bytes\n"
+       "{H}: note: progress divisor 9, the set's 2 records give 1\n"
+       "{D}: sound, with 4 notes, 2 files, 2 records\n",
+       ""},
+      {"no master record",
+       [](std::string& h, std::string&) {
+         h.replace(kSetHeaderFixedSize + 2, 22, "\\WKOLVAD\\MIT\\STAMM.ALT");
+       },
+       0,
+       "{H}: note: no entry names the master record \\WKOLVAD\\MIT\\STAMM.DAT: the setup does "
+       "not restore this set\n"
+       "{D}: sound, 2 files, 2 records\n",
+       ""},
+      {"a block zeroed",
+       [&](std::string&, std::string& d) { d.replace(small, kBlockSize, kBlockSize, '\0'); }, 1, "",
+       "kolva-tool: {D}: block 2 (entry 2 SMALL.DAT), offset 0: holds no record\n"
+       "kolva-tool: MIT00005: damaged: the restore refuses this set\n"},
+  };
+  auto paths = [&](std::string text) {
+    for (auto [mark, path] : {std::pair{"{H}", header.string()}, std::pair{"{D}", data.string()}})
+      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 3, path);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string h = writtenHeader, d = writtenData;
+    c.change(h, d);
+    WriteHostFile(header.string(), h);
+    WriteHostFile(data.string(), d);
+    ProgramResult r = RunTool({"backup", "verify", Sets(), "5"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, paths(c.out));
+    EXPECT_EQ(r.err, paths(c.err));
+  }
 }
 
 TEST_F(BackupTool, CreateRefusesWhatItCannotStore) {
