@@ -4,9 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "backup/backupdrive.h"
 #include "backup/backupset.h"
@@ -16,8 +15,8 @@
 #include "backup/setcheck.h"
 #include "backup/setchooser.h"
 #include "conversion/data_files.h"
+#include "platform/drives.h"
 #include "platform/files.h"
-#include "platform/guarded_copy.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
 #include "shared/catalogue.h"
@@ -34,6 +33,9 @@ constexpr std::uint16_t kFailedInfo = 9409;
 constexpr std::uint16_t kRestoredInfo = 9415;
 constexpr int kOpenReadOnly = 0;
 constexpr int kOpenReadWrite = 2;
+// The plain box that names the folder of a club's files a failed restore could not put back.
+constexpr std::string_view kKeptDataTitle = "KOLVA-Setup";
+constexpr std::string_view kKeptDataText = "Ihre bisherigen Daten liegen im Ordner ";
 
 // kRefused: the set was found unfit before anything was written, and nothing was.
 enum class Outcome { kRestored, kCancelled, kRefused, kFailed };
@@ -41,17 +43,21 @@ enum class Outcome { kRestored, kCancelled, kRefused, kFailed };
 Procedure showWaitCursor = NoOpProcedure;
 Procedure showNormalCursor = NoOpProcedure;
 
-// The blocks of the set data file are read in place (FileReadInPlace): checked and decoded where
-// they lie in the file's mapping, every load from them inside GuardedRead, so that a set file cut
-// by a program outside the system fails the restore instead of ending the process. blockBuffer
-// holds a block only where the file is not mapped. The stage holds records as rebuilt from one
-// block, at least one of any size (none is larger than a block) and commonly all the block holds.
-constexpr std::size_t kStageSize = 2 * kBlockSize;
+// Static buffers: one block of the set data file, read by copy, and one record rebuilt from it.
 std::uint8_t blockBuffer[kBlockSize];
-std::uint8_t stage[kStageSize];
+std::uint8_t recordBuffer[kBlockSize];
+
+// What the whole-set check saw of each block, in order: a block decoded later must be that block,
+// so that what the restore writes is what the check judged, whatever another program does to the
+// set in between.
+std::vector<std::uint64_t> checkedBlocks;
 
 // The file being restored; closed between files.
 File target;
+// The files this restore created, by the path they have now.
+std::vector<std::string> written;
+// The files of the data folder this restore moved out of its way (setaside.h).
+KeptData kept;
 
 // The master record is restored under this name and renamed to its stored path when every other
 // file is complete: STAMM.DAT is there only over complete data, so that a restore cut short by a
@@ -89,86 +95,59 @@ bool CounterFileReady() {
   return true;
 }
 
+// A 64-bit mix of the block's words; a block changed in place, zeroed or cut does not keep it.
+std::uint64_t Fingerprint(const std::uint8_t* block) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u;
+  for (std::size_t at = 0; at < kBlockSize; at += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, block + at, sizeof word);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
 // The whole chosen set passes the set checker (setcheck.h), the one `kolva-tool backup verify`
 // uses, before a file is written: a set damaged anywhere, even in its last block, replaces
 // nothing. The set data file is read through once and is then positioned at its start again.
 bool SetIsSound() {
   SetChecker checker(ChosenSetHeaderRecord.data(), ChosenSetHeaderFileSize, SetDataFile.size);
+  checkedBlocks.clear();
+  checkedBlocks.reserve(checker.BlocksWanted());
   for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
-    const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
+    FileRead(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    // A set cut under the check reads zeros past the cut, and is refused whatever the checker
-    // made of them.
-    auto check = [&] { checker.Block(block); };
-    if (!GuardedRead(check)) return false;
+    checker.Block(blockBuffer);
+    checkedBlocks.push_back(Fingerprint(blockBuffer));
   }
   FileSeek(SetDataFile, 0);
   if (IoResult() != kIoOk) return false;
   return checker.Finish().Sound();
 }
 
-// Every count and length of the block lies inside it, so that no record of a damaged block is
-// written.
-bool BlockIsSound(const std::uint8_t* block, std::size_t recordSize) {
-  BlockDecoder decoder(block, recordSize);
-  std::span<const std::uint8_t> stored;
-  while (decoder.NextStored(stored)) {
-  }
-  return decoder.Fault() == BlockFault::kNone;
-}
-
-// Step 5 for one entry: false on any failure (the target may be left open).
-bool RestoreFile(const SetEntry& entry) {
+// Step 5 for one entry, block numbering the set's blocks: false on any failure (the target may be
+// left open).
+bool RestoreFile(const SetEntry& entry, std::size_t& block) {
   bool master = NamesFile(entry.storedPath.view(), kMasterFileName);
-  FileCreate(target, master ? std::string_view(kMasterBeingRestored) : entry.storedPath.view(),
-             entry.recordSize);
+  std::string_view path = master ? std::string_view(kMasterBeingRestored) : entry.storedPath.view();
+  // Every name of the set was moved out of the way: a file there now came since, and is not
+  // written over.
+  if (!NameIsFree(path)) return false;
+  FileCreate(target, path, entry.recordSize);
   if (IoResult() != kIoOk) return false;
-  const std::size_t size = entry.recordSize;
-  for (std::uint16_t b = 0; b < entry.blockCount; ++b) {
-    // A block that is not there whole holds nothing to decode.
-    const std::uint8_t* block = FileReadInPlace(SetDataFile, blockBuffer);
+  written.emplace_back(path);
+  for (std::uint16_t b = 0; b < entry.blockCount; ++b, ++block) {
+    FileRead(SetDataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
-    // The block is checked whole, then its records are rebuilt into the stage under the guard,
-    // as many as it holds, and written outside it, until the block ends. The whole set was
-    // checked, so a record whose stored bytes break the encoding was changed since: a cut inside
-    // a page leaves zeros past it. It is not written, and the restore fails.
-    std::optional<BlockDecoder> decoder;
-    bool sound = true;
-    bool changed = false;
-    bool ended = false;
-    while (!ended) {
-      std::size_t staged = 0;
-      auto rebuild = [&] {
-        if (!decoder) {
-          sound = BlockIsSound(block, size);
-          if (!sound) return;
-          decoder.emplace(block, size);
-        }
-        // A record the decoder gives fits in a block, so one always fits in the empty stage.
-        std::span<const std::uint8_t> stored;
-        do {
-          const bool keyedHeader = entry.headerRecord == 1 && b == 0 && decoder->Given() == 0;
-          if (!decoder->NextStored(stored)) {
-            ended = true;
-            return;
-          }
-          if (!StoredAsEncoded(stored, keyedHeader)) {
-            changed = true;
-            return;
-          }
-          std::memcpy(stage + staged, stored.data(), stored.size());
-          std::memset(stage + staged + stored.size(), 0, size - stored.size());
-          staged += size;
-        } while (staged + size <= kStageSize);
-      };
-      if (!GuardedRead(rebuild) || !sound) return false;
-      for (std::size_t at = 0; at < staged; at += size) {
-        FileWrite(target, stage + at);
-        if (IoResult() != kIoOk) return false;
-        ProgressStep(false);
-      }
-      if (changed) return false;
+    if (block >= checkedBlocks.size() || Fingerprint(blockBuffer) != checkedBlocks[block])
+      return false;
+    BlockDecoder decoder(blockBuffer, entry.recordSize);
+    while (decoder.Next(recordBuffer)) {
+      FileWrite(target, recordBuffer);
+      if (IoResult() != kIoOk) return false;
+      ProgressStep(false);
     }
+    if (decoder.Fault() != BlockFault::kNone) return false;
   }
   FileClose(target);
   return IoResult() == kIoOk;
@@ -181,30 +160,25 @@ bool PlaceMasterRecord() {
     std::string_view path = ChosenSetHeader.entries[i].storedPath.view();
     if (!NamesFile(path, kMasterFileName)) continue;
     RenameFile(kMasterBeingRestored, path);
-    return IoResult() == kIoOk;
+    if (IoResult() != kIoOk) return false;
+    for (std::string& name : written)
+      if (name == kMasterBeingRestored) name = path;
+    return true;
   }
   return true;
 }
 
-// Data the set replaces lose their master record before the first file is written.
-bool RemoveMasterRecord() {
-  EraseFile(DataFilePath(kMasterFileName));
-  int code = IoResult();
-  return code == kIoOk || code == kIoFileNotFound;
-}
-
-Outcome RestoreChosenSet(bool keepData) {
+Outcome RestoreChosenSet() {
   showWaitCursor();
   if (!SetIsSound()) return Outcome::kRefused;
   // The setup restores to give the installation its master record: a set without one would end
   // the run on a missing file right after its success message.
   if (RestoreFromSetup && !NamesMasterRecord(ChosenSetHeader)) return Outcome::kRefused;
   ProgressDivisor = ChosenSetHeader.progressDivisor;
-  std::string keptIn;
-  if (keepData && !SetAsideReplacedFiles(ChosenSetHeader, keptIn)) return Outcome::kRefused;
-  if (!RemoveMasterRecord()) return Outcome::kFailed;
+  if (!SetAsideReplacedFiles(ChosenSetHeader, kept)) return Outcome::kRefused;
+  std::size_t block = 0;
   for (std::size_t i = 0; i < ChosenSetHeader.UsedEntries(); ++i)
-    if (!RestoreFile(ChosenSetHeader.entries[i])) return Outcome::kFailed;
+    if (!RestoreFile(ChosenSetHeader.entries[i], block)) return Outcome::kFailed;
   if (!PlaceMasterRecord()) return Outcome::kFailed;
   FileClose(SetDataFile);
   ClearIoResult();
@@ -213,22 +187,42 @@ Outcome RestoreChosenSet(bool keepData) {
 
 Outcome Restore() {
   if (!CounterFileReady()) return Outcome::kCancelled;
-  // Data in the data folder are asked for even with a single set, and kept (setaside.h).
-  const bool keepData = DataFolderHoldsData();
-  ChooseBackupSet(keepData);
+  // Data in the data folder are asked for even with a single set (setaside.h).
+  ChooseBackupSet(DataFolderHoldsData());
   if (ExitKey == kExitKeyCancelled) return Outcome::kCancelled;
-  return RestoreChosenSet(keepData);
+  return RestoreChosenSet();
 }
 
-// The files of a failed restore are closed and the master record file deleted before the message,
-// so that no half-restored data outlive the run whatever happens while it is shown.
+// The files of a failed restore are closed first. Over a data folder that held none of the set's
+// files the master record goes, so that the product does not start on half-restored data. Where
+// the club's files were moved aside, everything the restore wrote goes and they are put back, so
+// that the data folder is as it was. All this before the message, whatever happens while it is
+// shown.
 void DiscardFailedRestore() {
   if (target.isOpen()) FileClose(target);
   if (SetDataFile.isOpen()) FileClose(SetDataFile);
   ClearIoResult();
-  EraseFile(DataFilePath(kMasterFileName));
-  EraseFile(kMasterBeingRestored);
+  if (kept.Empty()) {
+    EraseFile(DataFilePath(kMasterFileName));
+    EraseFile(kMasterBeingRestored);
+  } else {
+    for (const std::string& path : written) EraseFile(path);
+  }
   ClearIoResult();
+  PutBackKeptData(kept);
+}
+
+// After a failure, files that could not be put back stay where they are; the user is told in which
+// folder. (After a success the club's files stay aside as the restore's own record of them.)
+void ReportKeptData() {
+  if (kept.Empty()) return;
+  std::string folder = kept.moves.front().to;
+  folder.resize(folder.rfind('\\'));
+  std::string message(kKeptDataText);
+  message += CurrentDrive();
+  message += ':';
+  message += folder + ".";
+  ShowTextBox(kKeptDataTitle, message, 0);
 }
 
 }  // namespace
@@ -244,6 +238,8 @@ void RestoreBackup() {
   ProgressCounter = 0;
   RunOk = false;
   ClearIoResult();
+  kept = {};
+  written.clear();
 
   Outcome outcome = Restore();
   RunOk = outcome == Outcome::kRestored;
@@ -268,6 +264,9 @@ void RestoreBackup() {
       ShowInfo(kFailedInfo, kRestoreFailedHelp, false);
       break;
   }
+  if (!RunOk) ReportKeptData();
+  kept = {};
+  written.clear();
   SetOpenMode(kOpenReadWrite);
 }
 

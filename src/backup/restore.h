@@ -7,17 +7,20 @@
 // \WKOLVAD\MIT\STAMM.$$$, the restore's own name), every block's counts and lengths, no block
 // without records, as many blocks as the entries name. When the setup restores (RestoreFromSetup),
 // the set must also hold the master record \WKOLVAD\MIT\STAMM.DAT. A set found unfit, or one that
-// cannot be read through, is refused: I 9409 with every file as it was. Each block is checked
-// again before its records are written.
+// cannot be read through, is refused: I 9409 with every file as it was. The check notes a
+// fingerprint of each block; a block read again for its records must still have it, so what is
+// written is what was judged, whatever another program does to the set meanwhile. Blocks are read
+// by copy into the restore's own buffer and decoded there.
 //
-// Data in the data folder (setaside.h): the chooser shows even a single set, and the files the
-// chosen set replaces are moved into \WKOLVAD\MITALT.nnn before the first file is written.
+// No file is written over (setaside.h): the files of the data folder that the set's names match,
+// STAMM.DAT and STAMM.$$$ among them, are moved into \WKOLVAD\MITALT.nnn before the first file is
+// written, and the set chooser shows even a single set when the data folder holds a file this run
+// did not write. Each file is created only where its name was found free just before.
 //
-// STAMM.DAT is there only over complete data, whenever the run stops: an existing STAMM.DAT is
-// deleted before the first file is written, the set's master record is written as STAMM.$$$ in
-// its turn, and that file is renamed to the master record's stored path after every other file
-// was written and closed. The setup restores only when there is no STAMM.DAT, so a restore cut
-// short, even by a crash, is done again by the next run.
+// STAMM.DAT is there only over complete data, whenever the run stops: the set's master record is
+// written as STAMM.$$$ in its turn, and that file is renamed to the master record's stored path
+// after every other file was written and closed. The setup restores only when there is no
+// STAMM.DAT it can open, so a restore cut short, even by a crash, is done again by the next run.
 //
 // Outcomes (RunOk, and the message at the end):
 //   restored   every file written: the progress shows 100 %, then I 9415 with the set number and
@@ -26,11 +29,15 @@
 //              not be opened: I 9408; no data file touched
 //   refused    a damaged set, a set without a master record for the setup, a set that cannot be
 //              read through, data that cannot be moved aside: I 9409 with help 942, nothing
-//              written, nothing deleted
-//   failed     a file that cannot be created, a block that cannot be read whole, a record that
-//              cannot be written, STAMM.DAT that cannot be deleted or put in place: I 9409 with
-//              help 942; every file of the restore closed and STAMM.DAT and STAMM.$$$ deleted,
-//              so that the product does not start on half-restored data
+//              written, nothing deleted (files moved aside that cannot go back: the box below)
+//   failed     a file that cannot be created, a block that cannot be read whole or is no longer
+//              the one checked, a record that cannot be written, STAMM.DAT that cannot be put in
+//              place: I 9409 with help 942; every file of the restore closed. Over a data folder
+//              that held none of the set's files, STAMM.DAT and STAMM.$$$ are deleted, so that the
+//              product does not start on half-restored data; where the club's files were moved
+//              aside, every file the restore wrote is deleted and they are moved back. Files that
+//              cannot be moved back stay aside, and a plain box names their folder: "Ihre
+//              bisherigen Daten liegen im Ordner C:\WKOLVAD\MITALT.001."
 // Fault rules (--fault) see the master record's operations under STAMM.$$$ (create, write,
 // close) and the final rename under both names, so a rule for *\STAMM.DAT matches the rename.
 // Existing files are opened read-only during the restore and read-write again afterwards. The

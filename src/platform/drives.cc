@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/errno_map.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
 #include "platform/parse.h"
@@ -107,31 +108,45 @@ bool ReadDrivesIni(const std::string& path, std::string* error) {
 }
 
 // Looks for name (code page 1252) in the host folder dir: the exact name first, then any name equal
-// to it case-insensitively. Fills the name found and its stat; false when there is none.
-bool FindName(const std::string& dir, const std::string& name, std::string& found,
-              std::string& foundHost, struct stat& st) {
+// to it case-insensitively. Fills the name found and its stat: 0, or 2 when there is none. A folder
+// that cannot be read gives its own error instead (EACCES: 5): a name the listing cannot show may
+// still exist in another case, and "none" would let a create add a second spelling beside it.
+// The exact name needs no listing, so it is found in a folder that can be entered but not listed.
+int FindName(const std::string& dir, const std::string& name, std::string& found,
+             std::string& foundHost, struct stat& st) {
   std::string host = Cp1252ToUtf8(name);
   if (stat((dir + "/" + host).c_str(), &st) == 0) {
     found = name;
     foundHost = host;
-    return true;
+    return kIoOk;
   }
+  if (errno != ENOENT) return ErrnoToIoCode(errno, IoContext::Other);
   DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  if (!d) return errno == ENOENT ? kIoFileNotFound : ErrnoToIoCode(errno, IoContext::Other);
   std::string key = NameKey(name);
   std::string cp;
-  bool hit = false;
-  while (struct dirent* e = readdir(d)) {
+  int code = kIoFileNotFound;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (!e) {
+      if (errno != 0) code = ErrnoToIoCode(errno, IoContext::Other);
+      break;
+    }
     if (!Utf8ToCp1252(e->d_name, cp) || cp.size() != name.size()) continue;
     if (NameKey(cp) != key) continue;
-    if (stat((dir + "/" + e->d_name).c_str(), &st) != 0) continue;
+    if (stat((dir + "/" + e->d_name).c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;  // gone since the listing, or a link to nothing
+      code = ErrnoToIoCode(errno, IoContext::Other);
+      break;
+    }
     found = cp;
     foundHost = e->d_name;
-    hit = true;
+    code = kIoOk;
     break;
   }
   closedir(d);
-  return hit;
+  return code;
 }
 
 bool ValidName(std::string_view name) {
@@ -296,7 +311,10 @@ int ResolvePath(std::string_view path, ResolvedPath& out) {
   struct stat st;
   for (std::size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
-    if (out.exists && FindName(out.hostPath, names[i], found, foundHost, st)) {
+    int code =
+        out.exists ? FindName(out.hostPath, names[i], found, foundHost, st) : kIoFileNotFound;
+    if (code != kIoOk && code != kIoFileNotFound) return code;
+    if (code == kIoOk) {
       names[i] = found;
       out.hostPath += "/" + foundHost;
       out.isDir = S_ISDIR(st.st_mode);

@@ -54,8 +54,11 @@ struct ResolvedPath {
 
 // Resolves a Windows path (code page 1252). Fails with 3 for a path on a drive that does not exist
 // (or an empty path), 21 for a drive not ready, 123 for a name holding one of < > : " | ? * or a
-// control character; otherwise 0. Reads the disk only (one stat per name, a folder scan where the
-// name's case differs from the disk's).
+// control character, and with the folder's own error (errno_map.h: EACCES 5) when a name is looked
+// for in a folder on the way that cannot be read; otherwise 0. Reads the disk only (one stat per
+// name, a folder scan where the name's case differs from the disk's). The exact spelling of a name
+// needs no scan, so it resolves in a folder that can be entered but not listed; another spelling
+// there fails with 5, never as a name that does not exist.
 int ResolvePath(std::string_view path, ResolvedPath& out);
 
 // Free-space accounting of a drive: bytes added to (positive) or removed from (negative) files.

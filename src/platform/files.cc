@@ -26,6 +26,7 @@
 #include "platform/faults.h"
 #include "platform/guarded_copy.h"
 #include "platform/io_result.h"
+#include "platform/own_files.h"
 #include "platform/share_locks.h"
 
 namespace kolva {
@@ -474,6 +475,7 @@ void Create(File& f, std::string_view path, std::uint32_t recLen, bool inPlace) 
   if (st.st_size > 0) BookSpace(r.drive, -static_cast<std::int64_t>(st.st_size));
   Attach(f, fd, r, recLen, true, true, 0);
   f.cutAtClose = inPlace && st.st_size > 0;
+  NoteOwnFile(fd);
 }
 
 }  // namespace
@@ -643,6 +645,13 @@ bool FileExists(std::string_view path) {
   return ResolvePath(path, r) == kIoOk && r.exists && !r.isDir;
 }
 
+int ProbeFile(std::string_view path, bool* exists) {
+  ResolvedPath r;
+  int code = ResolvePath(path, r);
+  *exists = code == kIoOk && r.exists && !r.isDir;
+  return code;
+}
+
 bool DirectoryExists(std::string_view path) {
   ResolvedPath r;
   return ResolvePath(path, r) == kIoOk && r.exists && r.isDir;
@@ -659,6 +668,8 @@ void EraseFile(std::string_view path) {
   if (IsReadOnly(st)) return Fail(kIoAccessDenied);
   if (LockedForWriting(r.hostPath)) return Fail(kIoSharingViolation);
   if (int shared = ShareDeleteBegin(r.hostPath)) return Fail(shared);
+  // Its identity may come back as another program's file.
+  ForgetOwnFile(r.hostPath);
   int gone = unlink(r.hostPath.c_str());
   int err = errno;
   ShareDeleteDone();

@@ -111,8 +111,15 @@ void FileClose(File& f);
 void MakeDir(std::string_view path);
 // RemoveDir: 2 missing, 3 missing parent, 267 not a folder, 145 not empty.
 void RemoveDir(std::string_view path);
+// The existence tests answer false, too, where the name cannot be looked up (a folder on the way
+// that cannot be read); ProbeFile tells that apart.
 bool FileExists(std::string_view path);  // a plain file (not a folder) exists
 bool DirectoryExists(std::string_view path);
+// FileExists with the lookup's code, leaving none: 0 when the answer is known (*exists: a plain
+// file of that name exists), else the code of the lookup that failed (5: a folder on the way
+// cannot be read, so a file of that name in another case may exist; 21 drive not ready; 3 no
+// such drive; 123 a bad name).
+int ProbeFile(std::string_view path, bool* exists);
 // EraseFile deletes a plain file: 2 missing, 3 missing folder, 5 a folder or read-only, 32 when
 // another process holds any flock on it (a document open in a viewer) or another process of the
 // program has it open. Gives its bytes back to the drive's free space.

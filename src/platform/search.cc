@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
 #include "platform/attributes.h"
 #include "platform/cp1252.h"
 #include "platform/drives.h"
+#include "platform/errno_map.h"
 #include "platform/faults.h"
 #include "platform/io_result.h"
 #include "platform/names.h"
@@ -92,17 +94,30 @@ int FindFirst(std::string_view pattern, int attr, SearchRec& rec) {
 
   auto state = std::make_shared<SearchState>();
   bool atRoot = r.winPath.size() <= 3;
+  // A folder that cannot be listed, or whose entries cannot be looked at, fails with its own
+  // error (EACCES: 5): it is never a folder in which nothing was found.
   DIR* d = opendir(r.hostPath.c_str());
-  if (!d) return Fail(kIoPathNotFound);
+  if (!d) return Fail(errno == ENOENT ? kIoPathNotFound : ErrnoToIoCode(errno, IoContext::Other));
   std::string cp;
-  while (struct dirent* e = readdir(d)) {
+  int failed = kIoOk;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (!e) {
+      if (errno != 0) failed = ErrnoToIoCode(errno, IoContext::Other);
+      break;
+    }
     std::string_view host = e->d_name;
     bool dots = host == "." || host == "..";
     if (dots && atRoot) continue;
     if (!Utf8ToCp1252(host, cp) || !NameMatches(name, cp)) continue;
     std::string full = r.hostPath + "/" + e->d_name;
     struct stat st;
-    if (stat(full.c_str(), &st) != 0) continue;
+    if (stat(full.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ELOOP) continue;  // gone since the listing, a link to nothing
+      failed = ErrnoToIoCode(errno, IoContext::Other);
+      break;
+    }
     int a = dots ? kFaDirectory : DosAttributes(full, cp, st);
     if (!PassesFilter(a, attr)) continue;
     SearchState::Entry entry{cp, NameKey(cp), a,
@@ -111,6 +126,7 @@ int FindFirst(std::string_view pattern, int attr, SearchRec& rec) {
     state->entries.push_back(std::move(entry));
   }
   closedir(d);
+  if (failed != kIoOk) return Fail(failed);
   std::sort(state->entries.begin(), state->entries.end(), [](const auto& a, const auto& b) {
     int ra = a.name == "." ? 0 : a.name == ".." ? 1 : 2;
     int rb = b.name == "." ? 0 : b.name == ".." ? 1 : 2;

@@ -34,8 +34,10 @@ struct SearchRec {
 // matches every name). Filter: plain files match whatever the filter; folders only when it holds
 // kFaDirectory; hidden or system entries only when it holds those bits. "." and ".." come back as
 // folders when the pattern matches them.
-// FindFirst returns 0 and fills rec, or 2 (nothing found), 3 (bad path), 21 (drive not ready);
-// FindNext returns 0 or 18 (no more). Both also leave a failure code pending.
+// FindFirst returns 0 and fills rec, or 2 (nothing found), 3 (bad path), 21 (drive not ready), or
+// the error of a folder that cannot be listed or looked into (errno_map.h: EACCES 5), which is
+// never reported as "nothing found"; FindNext returns 0 or 18 (no more). Both also leave a
+// failure code pending. The entries are read whole at FindFirst, so FindNext meets no host error.
 int FindFirst(std::string_view pattern, int attr, SearchRec& rec);
 int FindNext(SearchRec& rec);
 void FindClose(SearchRec& rec);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "setup_harness.h"
 #include "support/master_layout.h"
@@ -42,12 +44,20 @@ std::string Master(const std::string& mark) {
 
 // Writes set number (a master record marked with mark) into WSICH-KOLVAD of drive, its data file
 // written at time t.
-void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t) {
+void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t,
+            const std::map<std::string, std::string>& more = {}) {
   std::string data = box.Root() + "/set-data-" + std::to_string(number);
   WriteHostFile(data + "/STAMM.DAT", Master(mark));
+  for (const auto& [name, bytes] : more) WriteHostFile(data + "/" + name, bytes);
   std::string folder = box.DriveRoot(drive) + "/WSICH-KOLVAD";
   fs::create_directories(folder);
-  ProgramResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
+  std::vector<std::string> args = {"backup", "create", data, folder, std::to_string(number)};
+  // Each further file is one record.
+  for (const auto& [name, bytes] : more) {
+    args.push_back("--file");
+    args.push_back(name + ":" + std::to_string(bytes.size()) + ":0");
+  }
+  ProgramResult r = RunTool(args);
   ASSERT_EQ(r.status, 0) << r.err;
   char name[16];
   std::snprintf(name, sizeof name, "MIT%05d.001", number);
@@ -289,6 +299,173 @@ TEST(RestoreInSetupOverData, TheSeedSetIsAskedForAndTheClubsFilesAreKept) {
       }
     }
     EXPECT_NE(Mit(box, "MITDAT.DAT"), club["mitdat.dat"]);
+  }
+}
+
+// The files of a data folder, by name.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadHostFile(e.path().string());
+  return files;
+}
+
+// A club's data of version 4.71 on C without its master record: members, banks, and a file of
+// accounts that only the club's own sets carry.
+std::map<std::string, std::string> PutClubData(Sandbox& box) {
+  ProgramResult made = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.71", "--members",
+                                "300", "--banks", "10", "--seed", "7"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  const std::string mit = box.DriveRoot('C') + "/WKOLVAD/MIT";
+  fs::remove(mit + "/stamm.dat");
+  WriteHostFile(mit + "/KONTO.DAT", Content(11007 * 3, 9));
+  return FilesIn(mit);
+}
+
+// The first of the club's files whose bytes are neither in \WKOLVAD\MIT nor in a MITALT.nnn
+// folder under any spelling; "" when every one is kept.
+std::string ClubFileLost(Sandbox& box, const std::map<std::string, std::string>& club) {
+  std::multiset<std::string> there;
+  auto take = [&](const std::string& folder) {
+    for (const auto& [name, bytes] : FilesIn(folder)) {
+      std::string upper = name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      there.insert(upper + "=" + bytes);
+    }
+  };
+  const std::string product = box.DriveRoot('C') + "/WKOLVAD";
+  take(product + "/MIT");
+  for (const auto& e : fs::directory_iterator(product))
+    if (e.path().filename().string().rfind("MITALT.", 0) == 0) take(e.path().string());
+  for (const auto& [name, bytes] : club) {
+    std::string upper = name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!there.contains(upper + "=" + bytes)) return name;
+  }
+  return "";
+}
+
+// A folder search that finds nothing, runs out or finds no folder tells nothing of what the data
+// folder holds: the club's files are asked for and kept.
+TEST(RestoreInSetupOverData, AFolderSearchThatFindsNothingLosesNothing) {
+  for (const char* fault : {"find@*\\MIT\\*:1:2", "find@*\\MIT\\*:1+:2", "find@*\\MIT\\*:1:3",
+                            "find@*\\MIT\\*:1+:3", "find@*\\MIT\\*:1:18", "find@*\\MIT\\*:1+:18"}) {
+    SCOPED_TRACE(fault);
+    Sandbox box;
+    const auto club = PutClubData(box);
+    ScriptedRun r =
+        box.Run("Tsetupfrm click k_ok\nTbtabfrm key Enter\n" + Restored("0", 'C') + kClosing,
+                {"--fault", fault});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+    EXPECT_EQ(ClubFileLost(box, club), "");
+    // The set replaces six of them (the club has no master record).
+    EXPECT_EQ(FilesIn(box.DriveRoot('C') + "/WKOLVAD/MITALT.001").size(), 6u);
+  }
+}
+
+// A restore cut short by a crash leaves the club's files aside and its own STAMM.$$$ behind; the
+// next run restores another set, one that carries a file the first did not name: that file is kept
+// too.
+TEST(RestoreInSetupOverData, ARerunAfterACrashedRestoreKeepsWhatTheFirstDidNotMove) {
+  Sandbox box;
+  const auto club = PutClubData(box);
+  SetHostTime(box.Medium() + "/MIT00000.001", LocalTime(2024, 5, 1, 9, 0, 0));
+  PutSet(box, 'C', 4, "set 4", LocalTime(2024, 5, 5, 9, 0, 0), {{"KONTO.DAT", Content(11007, 4)}});
+  ScriptedRun crashed = box.Run("Tsetupfrm click k_ok\nTbtabfrm row 1\nTbtabfrm key Enter\n",
+                                {"--fault", "create@*\\MIT\\MITDAT.DAT:1:kill"});
+  ASSERT_NE(crashed.status, 0);
+  ASSERT_TRUE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MIT/STAMM.$$$"));
+
+  ScriptedRun r =
+      box.Run("Tsetupfrm click k_ok\nTbtabfrm key Enter\n" + Restored("4", 'C') + kClosing);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+  EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 4"));
+  EXPECT_EQ(Mit(box, "KONTO.DAT"), Content(11007, 4));
+  EXPECT_EQ(ClubFileLost(box, club), "");
+}
+
+// A restore over the club's data that fails puts the club's files back and takes away what it
+// wrote: the data folder is as it was, and the next run asks again over the same files.
+TEST(RestoreInSetupOverData, AFailedRestorePutsTheClubsFilesBack) {
+  Sandbox box;
+  const auto club = PutClubData(box);
+  ScriptedRun r = box.Run(
+      "Tsetupfrm click k_ok\n"
+      "Tbtabfrm key Enter\n"
+      "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
+      "Tinfofrm click button_ok\n"
+      "message expect text Installation abgebrochen\n"
+      "message key Enter\n",
+      {"--fault", "create@*\\MIT\\MITDAT.IX1:1:5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+  EXPECT_EQ(FilesIn(box.DriveRoot('C') + "/WKOLVAD/MIT"), club);
+  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
+}
+
+// A medium whose archive puts a file of its own into the data folder: that file is this run's,
+// not a club's, and a first installation restores the single set unasked.
+TEST(RestoreInSetupOverData, AFileTheArchivePutsIntoTheDataFolderIsNoData) {
+  Sandbox box;
+  const std::string stage = box.Root() + "/stage";
+  fs::create_directories(stage);
+  fs::copy(SourcePath("media/programs"), stage + "/programs");
+  std::string manifest = ReadHostFile(SourcePath("media/manifest.txt"));
+  manifest += "\\WKOLVAD\\MIT\\hinweis.txt  programs/liesmich.txt\n";
+  WriteHostFile(stage + "/manifest.txt", manifest);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"textdat", "compile", SourcePath("media/catalogue.txt"),
+                                 stage + "/text.txt"},
+        {"bic", "compile", SourcePath("media/banks.csv"), stage + "/bic.txt"},
+        {"pack", stage + "/manifest.txt", box.Medium()}}) {
+    ProgramResult made = RunTool(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + Restored("0", 'C') + kClosing);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+  EXPECT_TRUE(r.Of("window", "Tbtabfrm").empty());
+  EXPECT_EQ(Mit(box, "hinweis.txt"), ReadHostFile(SourcePath("media/programs/liesmich.txt")));
+  EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
+}
+
+// A data folder that can be entered but not listed (a user without the right to read it): the
+// master record, looked up as stamm.dat, can be neither found nor told missing there. The run
+// reports the failure of its open and stops before it writes a file of the data folder, whether
+// the club's master record is there or not; before, it was taken for missing, the seed set was
+// restored over the club's files, and the run then stopped on the master record all the same.
+TEST(RestoreInSetupOverData, ADataFolderThatCannotBeListedLosesNothing) {
+  if (std::string why = WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  for (bool master : {true, false}) {
+    SCOPED_TRACE(master ? "a sound master record of 4.71" : "no master record");
+    Sandbox box;
+    ProgramResult made = RunTool({"mkdata", box.DriveRoot('C'), "--version", "4.71", "--members",
+                                  "300", "--banks", "10", "--seed", "7"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The names in upper case, as a set restores them.
+    const std::string mit = box.DriveRoot('C') + "/WKOLVAD/MIT";
+    for (const auto& [name, bytes] : FilesIn(mit)) {
+      std::string upper = name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      fs::rename(mit + "/" + name, mit + "/" + upper);
+    }
+    if (!master) fs::remove(mit + "/STAMM.DAT");
+    const auto club = FilesIn(mit);
+    box.RunUnprivileged();
+    fs::permissions(mit, fs::perms(0311));
+
+    ScriptedRun r = box.Run(
+        "Tsetupfrm click k_ok\n"
+        "Tinfofrm expect Label1 Dateifehler (Stelle:Code)    1:  5\n"
+        "Tinfofrm key Enter\n");
+    fs::permissions(mit, fs::perms(0755));
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.AllStepsTaken()) << r.err;
+    EXPECT_EQ(FilesIn(mit), club);
+    EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD/MITALT.001"));
   }
 }
 

@@ -40,6 +40,11 @@ void Sandbox::WriteDrivesIni(const std::string& text) {
   WriteHostFile(drives_ + "/drives.ini", text);
 }
 
+void Sandbox::RunUnprivileged() {
+  GiveToUnprivilegedUser(Root());
+  unprivileged_ = true;
+}
+
 ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::string>& extraArgs) {
   ScriptedCall call;
   call.program = KOLVA_SETUP_BIN;
@@ -50,6 +55,7 @@ ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::strin
   call.args = {"--mutex-dir", mutexDir_};
   call.args.insert(call.args.end(), extraArgs.begin(), extraArgs.end());
   call.env = {{"QT_QPA_PLATFORM", platform_}};
+  call.unprivileged = unprivileged_;
   return RunScripted(call);
 }
 

@@ -27,6 +27,9 @@ class Sandbox {
   // Later runs show real windows on the X display of the environment (with --show) instead of
   // running on the offscreen platform.
   void ShowOnDisplay() { platform_ = "xcb"; }
+  // Later runs run as a user without root's rights (program_run.h), to whom the sandbox is given
+  // now: where the tests run as root, a folder's mode then keeps the run out as it keeps a user.
+  void RunUnprivileged();
 
   // Runs kolva-setup from the medium folder with the script, on the virtual clock and silent.
   ScriptedRun Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
@@ -37,6 +40,7 @@ class Sandbox {
   std::string medium_;
   std::string mutexDir_;
   std::string platform_ = "offscreen";
+  bool unprivileged_ = false;
 };
 
 }  // namespace kolva::test

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/progress.h"
@@ -13,8 +16,11 @@
 #include "backup/setchooser.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/own_files.h"
 #include "restore_fixture.h"
 #include "shared/globals.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -181,7 +187,8 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
       {"read@*\\MIT00000.001:8:100", true},       // the third file's block is short
       // The master record cannot take its place: a rule by its own name matches the rename.
       {"rename@*\\MIT\\STAMM.DAT:1:32", true},
-      {"any@*\\MIT\\STAMM.DAT:2:5", true},  // the first match deletes an old one
+      // Nothing else is done under the name: the rename is its first operation.
+      {"any@*\\MIT\\STAMM.DAT:1:5", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -440,20 +447,192 @@ TEST_F(Restore, DataInTheFolderAreAskedForAndKept) {
   EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.002/STAMM.DAT"), seed.files[0].records[0]);
 }
 
-// The files a restore cut short left beside its own STAMM.$$$ are no data: the next restore
-// writes them again, unasked, as on a first installation.
-TEST_F(Restore, TheLeftoversOfARestoreCutShortAreRestoredAgainUnasked) {
+// The files a restore cut short left beside its own STAMM.$$$ are asked for and kept like any
+// other: that marker may stand beside a club's files (a crash after the set was chosen, or a file
+// put there), so it never lets a restore write over them.
+TEST_F(Restore, TheLeftoversOfARestoreCutShortAreAskedForAndKept) {
   PutSet('C', 0, WriteSet(SeedFiles().files), kMay1);
-  drives.Put('c', "WKOLVAD/MIT/STAMM.$$$", "half a master");
-  drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", "half the members");
+  drives.Put('c', "WKOLVAD/MIT/STAMM.$$$", "");
+  drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", "club members");
+  drives.Put('c', "WKOLVAD/MIT/NOTIZ.TXT", "note");
+  answers = {"enter"};
 
   RestoreBackup();
 
   EXPECT_TRUE(RunOk);
-  EXPECT_EQ(shown, std::vector<std::string>{kRestored0C});
+  EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kRestored0C}));
   EXPECT_EQ(DataFile("MITDAT.DAT").size(), 4u * 507);
   EXPECT_FALSE(DataFileExists("STAMM.$$$"));
-  EXPECT_FALSE(std::filesystem::exists(drives.Host('c', "WKOLVAD/MITALT.001")));
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.001/MITDAT.DAT"), "club members");
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.001/STAMM.$$$"), "");
+  // Not a name of the set: it stays where it is.
+  EXPECT_EQ(DataFile("NOTIZ.TXT"), "note");
+}
+
+// Whether the data folder holds data, and which files a restore replaces, is told by looking up
+// each name, whatever the folder search says; a host that keeps two spellings of one name has both
+// kept.
+TEST_F(Restore, EveryFileTheSetWouldReplaceIsKeptWhateverTheSearchSays) {
+  SeedFiles seed;
+  PutSet('C', 0, WriteSet(seed.files), kMay1);
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(24, '\0'));
+  struct Case {
+    const char* name;
+    const char* fault;  // "" none
+    std::vector<std::pair<std::string, std::string>> club;
+  } cases[] = {
+      {"a search that finds nothing", "find@*\\MIT\\*:1+:2", {{"MITDAT.DAT", "club members"}}},
+      {"a search that runs out", "find@*\\MIT\\*:1+:18", {{"mitdat.dat", "club members"}}},
+      {"a search that finds no folder", "find@*\\MIT\\*:1+:3", {{"KONTO.DAT", "accounts"}}},
+      {"two spellings of one name",
+       "",
+       {{"mitdat.dat", "all the club's members"}, {"MITDAT.DAT", "an older copy"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyDataFolder(drives);
+    std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MITALT.001"));
+    std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MITALT.002"));
+    for (const auto& [name, bytes] : c.club) drives.Put('c', "WKOLVAD/MIT/" + name, bytes);
+    // Files this process wrote and the test removed may come back under the same identity.
+    ForgetOwnFiles();
+    ClearFaults();
+    if (*c.fault) {
+      ASSERT_TRUE(AddFault(c.fault, nullptr));
+    }
+    shown.clear();
+    answers = {"enter"};
+
+    RestoreBackup();
+    ClearFaults();
+
+    EXPECT_TRUE(RunOk);
+    // The single set was asked for: the search alone would have found an empty folder.
+    EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kRestored0C}));
+    std::multiset<std::string> kept, club;
+    for (const char* folder : {"WKOLVAD/MITALT.001", "WKOLVAD/MITALT.002"}) {
+      if (!std::filesystem::exists(drives.Host('c', folder))) continue;
+      for (const auto& e : std::filesystem::directory_iterator(drives.Host('c', folder)))
+        kept.insert(e.path().filename().string() + "=" + ReadHostFile(e.path().string()));
+    }
+    for (const auto& [name, bytes] : c.club) club.insert(name + "=" + bytes);
+    EXPECT_EQ(kept, club);
+    EXPECT_EQ(DataFile("MITDAT.DAT").size(), 4u * 507);
+  }
+}
+
+// A restore that fails after the club's files were moved aside takes away what it wrote and puts
+// them back; only when that fails too do they stay aside, and the user is told where.
+TEST_F(Restore, AFailureOverTheClubsDataPutsItBack) {
+  SeedFiles seed;
+  PutSet('C', 0, WriteSet(seed.files), kMay1);
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(24, '\0'));
+  drives.Put('c', "WKOLVAD/MIT/mitdat.dat", "club members");
+  drives.Put('c', "WKOLVAD/MIT/KONTO.DAT", "club accounts");
+  drives.Put('c', "WKOLVAD/MIT/NOTIZ.TXT", "note");
+  const auto before = DataFolderOf(drives);
+  for (const char* fault : {"create@*\\MIT\\SMALL.DAT:1:5", "write@*\\MIT\\KONTO.DAT:2:101",
+                            "rename@*\\MIT\\STAMM.DAT:1:32"}) {
+    SCOPED_TRACE(fault);
+    ClearFaults();
+    ASSERT_TRUE(AddFault(fault, nullptr));
+    shown.clear();
+    answers = {"enter"};
+
+    RestoreBackup();
+    ClearFaults();
+
+    EXPECT_FALSE(RunOk);
+    EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kFailed}));
+    EXPECT_EQ(DataFolderOf(drives), before);
+  }
+
+  // The club's members cannot be moved back: they stay aside, and the folder is named.
+  ASSERT_TRUE(AddFault("create@*\\MIT\\SMALL.DAT:1:5", nullptr));
+  ASSERT_TRUE(AddFault("rename@*\\MITALT.001\\mitdat.dat:2:5", nullptr));
+  shown.clear();
+  answers = {"enter"};
+  RestoreBackup();
+  ClearFaults();
+  EXPECT_FALSE(RunOk);
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "viewer", kFailed,
+                       "box Ihre bisherigen Daten liegen im Ordner C:\\WKOLVAD\\MITALT.001."}));
+  EXPECT_EQ(drives.Get('c', "WKOLVAD/MITALT.001/mitdat.dat"), "club members");
+  EXPECT_FALSE(DataFileExists("MITDAT.DAT"));
+  EXPECT_EQ(DataFile("KONTO.DAT"), "club accounts");
+  EXPECT_EQ(DataFile("NOTIZ.TXT"), "note");
+}
+
+// A data folder that can be entered but not listed, where the club's files have other spellings
+// than the set's names: the restore cannot tell whether the names are free, and refuses with
+// every file as it was (before, it took them for missing and wrote the set's files beside them).
+TEST_F(Restore, ADataFolderThatCannotBeListedIsNeverWrittenTo) {
+  if (std::string why = WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  PutSet('C', 0, WriteSet(SeedFiles().files), kMay1);
+  drives.Put('c', "WKOLVAD/ss.dat", std::string(24, '\0'));
+  drives.Put('c', "WKOLVAD/MIT/mitdat.dat", "club members");
+  drives.Put('c', "WKOLVAD/MIT/konto.dat", "club accounts");
+  const std::string mit = drives.Host('c', "WKOLVAD/MIT");
+  const auto before = DataFolderOf(drives);
+  GiveToUnprivilegedUser(std::filesystem::path(drives.Host('c')).parent_path().string());
+  std::filesystem::permissions(mit, std::filesystem::perms(0311));
+
+  const int seen = RunUnprivileged([&] {
+    answers = {"enter"};
+    RestoreBackup();
+    return (RunOk ? 1 : 0) | (shown == std::vector<std::string>{"viewer", kFailed} ? 2 : 0);
+  });
+
+  std::filesystem::permissions(mit, std::filesystem::perms(0755));
+  EXPECT_EQ(seen, 2);  // not restored; the single set asked for, then I 9409
+  EXPECT_EQ(DataFolderOf(drives), before);
+}
+
+// Another program changes the set data file in place after the whole set was checked: what the
+// restore writes is what the check judged, or the restore fails.
+TEST_F(Restore, ASetChangedUnderTheRestoreIsNeverReportedAsRestored) {
+  SeedFiles seed;
+  const SetBytes set = WriteSet(seed.files);
+  ASSERT_EQ(set.data.size(), 5 * kBlockSize);
+  struct Case {
+    const char* name;
+    std::size_t at;     // offset in the set data file
+    std::string bytes;  // written there once the first record is written
+    bool over;          // over the club's data (else a first installation)
+  } cases[] = {
+      {"the last block zeroed", 4 * kBlockSize, std::string(kBlockSize, '\0'), false},
+      {"the tail of a block zeroed", 2 * kBlockSize + 10, std::string(kBlockSize - 10, '\0'), true},
+      {"a record count lowered", 1 * kBlockSize + 1, std::string(1, '\1'), false},
+      {"a stored byte changed", 3 * kBlockSize + 9, std::string(1, '\x55'), true},
+  };
+  static std::function<void()> change;
+  SetMessageProcessor([] {
+    if (change) std::exchange(change, nullptr)();
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyDataFolder(drives);
+    ForgetOwnFiles();
+    if (c.over) drives.Put('c', "WKOLVAD/MIT/mitdat.dat", "club members");
+    const auto before = DataFolderOf(drives);
+    PutSet('C', 0, set, kMay1);
+    change = [&] { PatchHostFile(drives.Host('c', "WSICH-KOLVAD/MIT00000.001"), c.at, c.bytes); };
+    shown.clear();
+    answers = {"enter"};
+
+    RestoreBackup();
+
+    EXPECT_EQ(change, nullptr);  // the set was changed
+    EXPECT_FALSE(RunOk);
+    EXPECT_EQ(shown.back(), kFailed);
+    if (c.over) {
+      EXPECT_EQ(DataFolderOf(drives), before);
+    } else {
+      EXPECT_FALSE(DataFileExists("STAMM.DAT"));
+    }
+  }
+  SetMessageProcessor(nullptr);
 }
 
 // A file that cannot be moved aside fails the restore before it writes; the ones already moved

@@ -12,6 +12,9 @@ namespace kolva::test {
 std::string ReadHostFile(const std::string& path);
 // Writes a host file whole; the folders on the way are made.
 void WriteHostFile(const std::string& path, std::string_view bytes);
+// Writes bytes at offset at of an existing host file, in place, as another program that changes a
+// file without cutting it does.
+void PatchHostFile(const std::string& path, std::size_t at, std::string_view bytes);
 bool HostExists(const std::string& path);
 
 // Local time of a date and time (daylight saving as the date has it), as a file's modification

@@ -2,6 +2,7 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace kolva::test {
 namespace {
@@ -21,7 +23,62 @@ bool Drain(int fd, std::string& text) {
   return n > 0 || (n < 0 && errno == EINTR);
 }
 
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// In a child: becomes the unprivileged user (nothing to do for a test that is not root).
+bool BecomeUnprivileged() {
+  if (geteuid() != 0) return true;
+  if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) return false;
+  return getuid() == kNobody && geteuid() == kNobody && getegid() == kNogroup;
+}
+
 }  // namespace
+
+std::string WhyNoUnprivilegedUser() {
+  static const std::string why = [] {
+    if (geteuid() != 0) return std::string();
+    if (RunUnprivileged([] { return 0; }) == 0) return std::string();
+    return std::string(
+        "the tests run as root and cannot become nobody (uid 65534) in a child: setuid refused");
+  }();
+  return why;
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    char ok = BecomeUnprivileged() ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1 || !ok) _exit(255);
+    close(ready[1]);
+    _exit(body() & 0xff);
+  }
+  close(ready[1]);
+  char ok = 0;
+  bool became = pid > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+  close(ready[0]);
+  if (pid < 0) return -1;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (!became) return -1;
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+void GiveToUnprivilegedUser(const std::string& path) {
+  if (geteuid() != 0) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (lchown(path.c_str(), kNobody, kNogroup) != 0) return;
+  if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    lchown(it->path().c_str(), kNobody, kNogroup);
+}
 
 ProgramResult RunProgram(const ProgramCall& call) {
   ProgramResult result;
@@ -41,6 +98,7 @@ ProgramResult RunProgram(const ProgramCall& call) {
   if (pid == 0) {
     int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    if (call.unprivileged && !BecomeUnprivileged()) _exit(126);
     if (!call.workDir.empty() && chdir(call.workDir.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : call.env) setenv(name.c_str(), value.c_str(), 1);
     execv(argv[0], argv.data());

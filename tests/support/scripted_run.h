@@ -20,6 +20,7 @@ struct ScriptedCall {
   std::string workDir;            // the run's current folder; "" for dir
   std::vector<std::string> args;  // after the standard options
   std::vector<std::pair<std::string, std::string>> env;  // on top of the test's environment
+  bool unprivileged = false;  // as a user without root's rights (program_run.h)
 };
 
 // The run's transcript, with what else the run left.

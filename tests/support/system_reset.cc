@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/mutex.h"
+#include "platform/own_files.h"
 
 namespace kolva::test {
 namespace {
@@ -42,6 +43,7 @@ void ResetPlatformState() {
   SetFastClock(false);
   SetTicksStart(0);
   SetMutexDir("");
+  ForgetOwnFiles();
 }
 
 }  // namespace
