@@ -336,5 +336,19 @@ TEST(TwoRunsAtOnce, ARunWhoseFoldersLeadToThoseOfARunningOneIsRefused) {
   }
 }
 
+// One run reaching one folder twice (the data folder a link to the product folder) holds it
+// once: it is no other installation's, and the run goes on to its end.
+TEST(TwoRunsAtOnce, AFolderOneRunReachesTwiceIsItsOwn) {
+  Sandbox box;
+  std::string product = box.DriveRoot('C') + "/WKOLVAD";
+  fs::create_directories(product);
+  fs::create_directory_symlink(product, product + "/MIT");
+  ScriptedRun r = box.Run(kScript);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.Messages().empty()) << ::testing::PrintToString(r.Messages());
+  EXPECT_TRUE(ShowedClosing(r));
+  EXPECT_TRUE(fs::exists(product + "/STAMM.DAT"));
+}
+
 }  // namespace
 }  // namespace kolva::test

@@ -1,8 +1,8 @@
 // Folders that can be entered but not listed (or listed but not entered), as a user other than root
 // meets them: a search there fails with the folder's error, never "nothing found", and a name the
 // folder cannot show fails with that error too, for every operation that looks names up; the exact
-// spelling of a name that exists needs no listing and still works. Each case runs in a child process
-// as a user without root's rights (root reads every folder).
+// spelling of a name that exists needs no listing and still works. Each case runs in a child
+// process as a user without root's rights (root reads every folder).
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -64,8 +64,10 @@ TEST_F(UnreadableFolder, ASearchFailsWithTheFoldersErrorNeverNothingFound) {
     const char* pattern;
     int want;
   } cases[] = {
-      {0311, "C:\\SHUT\\*.*", kIoAccessDenied},       {0333, "C:\\SHUT\\*.*", kIoAccessDenied},
-      {0300, "C:\\SHUT\\*.*", kIoAccessDenied},       {0300, "C:\\SHUT\\STAMM.DAT", kIoAccessDenied},
+      {0311, "C:\\SHUT\\*.*", kIoAccessDenied},
+      {0333, "C:\\SHUT\\*.*", kIoAccessDenied},
+      {0300, "C:\\SHUT\\*.*", kIoAccessDenied},
+      {0300, "C:\\SHUT\\STAMM.DAT", kIoAccessDenied},
       {0311, "C:\\SHUT\\stamm.dat", kIoAccessDenied},  // a search lists, whatever the pattern
       {0600, "C:\\SHUT\\*.*", kIoAccessDenied},        // listed, but no entry can be looked at
       {0755, "C:\\SHUT\\*.DAT", kIoOk},
