@@ -3,12 +3,15 @@
 //
 // Checked: the decompiled source of a file the decompiler accepts compiles and decompiles back to
 // the same source; when that file holds all seven categories and at most 5000 records, the loader
-// accepts it and every record is found by its letter and number with its own text.
+// accepts it and every record is found by its letter and number with its own text. The catalogue's
+// check agrees with the loader on every file, and on a file it finds sound every text the program
+// asks for is found.
 #include <string>
 
 #include "fuzz_target.h"
 #include "platform/io_result.h"
 #include "shared/catalogue.h"
+#include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
 #include "shared/globals.h"
 #include "support/temp_drive_map.h"
@@ -54,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drives.Put('c', "WKOLVAD/TDB/text.txt", input);
   LoadCatalogue("\\WKOLVAD\\TDB");
   Require(IoStatus == 0, "open of text.txt failed with " + std::to_string(IoStatus));
+  // The check follows the load and the lookups: what it calls sound loads and gives every text the
+  // program asks for.
+  const CatalogueCheck check = CheckCatalogue(input);
+  Require(check.loads == CatalogueOk, "the check and the load disagree on loading the file");
+  if (check.faults.empty())
+    for (const TextRef& t : RequiredCatalogueTexts()) {
+      ShortText<164> text;
+      Require(FindText(t.letter, t.number, text), "a text the check found is not found");
+    }
 
   const bool sound =
       decompiled && HasAllCategories(input) && size / kCatalogueRecordSize <= kTextIndexMax;

@@ -9,7 +9,8 @@
 // Checked: the checker reports on every file. The engine opens and reads every file without a
 // fault of the process, reporting damage through its reporter. In the program a report ends the
 // process, so here the engine's file is given up at the first report. On a file the checker finds
-// sound the engine reports nothing: an index is walked in key order with exactly the checker's
+// sound the engine reports nothing (but a header record length unlike the index's, which it reports
+// on opening and reads past): an index is walked in key order with exactly the checker's
 // number of entries and every entry is found again by its key; a data file's records all read.
 // Every file the engine opened is closed again.
 #include <string>
@@ -58,6 +59,9 @@ void FuzzIndex(KeyedEngine& engine, const KeyedCheck& check, int k, bool duplica
   const bool sound = check.faults.empty();
   IndexFileHandle h;
   OpenIndexFile(engine, h, "C:\\T\\FILE.IX1", k, kLocation, duplicates);
+  // A header naming another record length is reported on opening and read past (a note of the
+  // checker): the engine goes on with its own length.
+  if (LastOpOk && reports == 1 && engine.EngineResult == kEngineIndexLengthMismatch) reports = 0;
   if (!LastOpOk || reports > 0) {
     Require(!sound, "a sound index did not open");
     return Abandon(h);

@@ -28,7 +28,8 @@ std::string HelpText() {
   std::string help =
       "usage: kolva-tool inspect KIND ARGS...\n"
       "Prints a file of the product and checks it; exit 0 sound, 1 damaged (one line per fault),\n"
-      "2 wrong usage. Kinds:\n";
+      "2 wrong usage. A sound file unlike the ones this program writes, in bytes the program\n"
+      "reads past, gets a line \"FILE: note: ...\" per deviation and exit 0. Kinds:\n";
   for (const Kind& k : kKinds) help += std::string("  inspect ") + k.usage + "\n";
   help +=
       "keyed: an index file (--key K: its key length; --dups: duplicates allowed) is printed as\n"

@@ -1,5 +1,6 @@
 // kolva-tool inspect catalogue FILE: the records of text.txt by category, and what the catalogue's
-// check finds (shared/catalogue_check.h).
+// check finds (shared/catalogue_check.h): damage on standard error with status 1, sound deviations
+// as note lines with status 0.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ int InspectCatalogue(const std::vector<std::string>& args) {
   for (const CatalogueFault& f : check.faults)
     Fail(path, "offset " + std::to_string(f.offset) + ": " + f.what);
   std::printf("%s: %zu records of %zu bytes\n", path.c_str(), check.records, kCatalogueRecordSize);
+  // Sound deviations from the files textdat compiles: one line each; the file stays sound.
+  for (const CatalogueFault& n : check.notes)
+    std::printf("%s: note: offset %zu: %s\n", path.c_str(), n.offset, n.what.c_str());
   for (std::size_t cat = 0; cat < check.categories.size(); ++cat) {
     const CatalogueCategoryCount& c = check.categories[cat];
     std::printf("  %c  %5zu", kCatalogueCategories[cat], c.records);

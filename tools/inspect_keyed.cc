@@ -1,4 +1,6 @@
-// kolva-tool inspect keyed: prints a keyed record file and checks every rule of its format.
+// kolva-tool inspect keyed: prints a keyed record file and checks every rule of its format. Status
+// 0 for a sound file (with a note line for each deviation from the files this program writes),
+// 1 for a damaged one (a line on standard error for each fault).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,10 +56,13 @@ int InspectKeyed(const std::vector<std::string>& args) {
                                                entries ? KeyedListing::Entries : KeyedListing::Tree)
                               : CheckDataFile(bytes, recordLength, KeyedListing::Tree);
   std::fputs(check.listing.c_str(), stdout);
+  // Sound deviations from the files this program writes: one line each, and the file stays sound.
+  for (const std::string& note : check.notes)
+    std::printf("%s: note: %s\n", file.c_str(), note.c_str());
   std::fflush(stdout);
   for (const std::string& fault : check.faults) Fail(file, fault);
   if (!check.faults.empty()) return 1;
-  std::printf("%s: sound\n", file.c_str());
+  std::printf("%s: sound%s\n", file.c_str(), check.notes.empty() ? "" : ", with notes");
   return 0;
 }
 

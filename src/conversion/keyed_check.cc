@@ -44,19 +44,22 @@ class Checker {
       ++dropped_;
   }
 
+  void Note(const std::string& what) { out.notes.push_back(what); }
+
   void Line(const std::string& text, KeyedListing need, KeyedListing have) {
     if (need == have) out.listing += text + "\n";
   }
 
-  // Reads the frame; false when not even the header record is there.
-  bool ReadFrame(KeyedListing listing, const char* thirdName) {
+  // Reads the frame; false when not even the header record is there. mismatchCode: what the
+  // engine reports on opening a file whose header names another record length.
+  bool ReadFrame(KeyedListing listing, const char* thirdName, int mismatchCode) {
     if (length_ < 1 || bytes_.size() < static_cast<std::size_t>(length_)) {
       Fault("shorter than one record of " + std::to_string(length_) + " bytes");
       return false;
     }
     records_ = static_cast<std::int64_t>(bytes_.size() / static_cast<std::size_t>(length_));
     if (std::size_t rest = bytes_.size() % static_cast<std::size_t>(length_))
-      Fault(std::to_string(rest) + " bytes past the last whole record");
+      Note(std::to_string(rest) + " bytes past the last whole record (not counted as a record)");
     const std::uint8_t* h = Record(0);
     head_ = GetI32Le(h + kHeaderFreeHead);
     freeCount_ = GetI32Le(h + kHeaderFreeCount);
@@ -70,8 +73,14 @@ class Checker {
           "records: " + std::to_string(records_) + " of " + std::to_string(length_) + " bytes\n";
     }
     if (headerLength_ != length_)
-      Fault("header: record length " + std::to_string(headerLength_) + ", expected " +
-            std::to_string(length_));
+      Note("header: record length " + std::to_string(headerLength_) + ", expected " +
+           std::to_string(length_) + " (reported as " + std::to_string(mismatchCode) +
+           " on opening; the records are read with " + std::to_string(length_) + ")");
+    for (int i = kSmallestRecordLength; i < length_; ++i)
+      if (h[i] != 0) {
+        Note("header: byte " + std::to_string(i) + " and on not all zero (nothing reads them)");
+        break;
+      }
     state_.assign(static_cast<std::size_t>(records_), kUnseen);
     return true;
   }
@@ -84,6 +93,7 @@ class Checker {
           return true;
         });
     for (const std::string& f : chain.faults) Fault(f);
+    for (const std::string& n : chain.notes) Note(n);
     for (std::int32_t n : chain.chain) state_[n] = kFree;
   }
 
@@ -112,7 +122,7 @@ class IndexChecker : public Checker {
       : Checker(bytes, IndexRecordLength(k)), k_(k), dups_(dups), listing_(listing) {}
 
   void Run() {
-    if (!ReadFrame(listing_, "root")) return Finish();
+    if (!ReadFrame(listing_, "root", kEngineIndexLengthMismatch)) return Finish();
     if (listing_ != KeyedListing::None)
       out.listing += "index: key length " + std::to_string(k_) + ", duplicates " +
                      (dups_ ? "allowed" : "not allowed") + "\n";
@@ -265,7 +275,10 @@ FreeChainCheck CheckFreeChain(std::int32_t head, std::int32_t count, std::int64_
       return out;
     }
   }
-  if (static_cast<std::int64_t>(out.chain.size()) != count)
+  if (out.chain.empty() && count != 0)
+    out.notes.push_back("header: free count " + std::to_string(count) +
+                        " beside an empty free chain (nothing reads it)");
+  else if (static_cast<std::int64_t>(out.chain.size()) != count)
     out.faults.push_back("free chain holds " + std::to_string(out.chain.size()) +
                          " records, header says " + std::to_string(count));
   return out;
@@ -288,7 +301,7 @@ KeyedCheck CheckDataFile(std::string_view bytes, int recordLength, KeyedListing 
     c.Finish();
     return std::move(c.out);
   }
-  if (c.ReadFrame(listing, "third word")) {
+  if (c.ReadFrame(listing, "third word", kEngineDataLengthMismatch)) {
     c.WalkFreeChain();
     for (std::int64_t n = 1; n < c.records_; ++n) {
       std::int32_t status = GetI32Le(c.Record(n) + kRecordStatus);

@@ -5,10 +5,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "conversion/engine_report.h"
 #include "platform/io_result.h"
 #include "platform/little_endian.h"
@@ -124,17 +120,9 @@ inline bool PageUsable(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
 
 // Bit s set for each slot s (0-based) last bound to page p (1 to 32767).
 inline unsigned SlotsWithPage(const PageCache& c, std::int32_t p) {
-#if defined(__SSE2__)
-  const __m128i want = _mm_set1_epi16(static_cast<short>(p));
-  const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(c.pages));
-  const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(c.pages + 8));
-  const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
-#else
   unsigned mask = 0;
-  for (int s = 0; s < kSlotLanes; ++s) mask |= static_cast<unsigned>(c.pages[s] == p) << s;
+  for (int s = 0; s < kCacheSlots; ++s) mask |= static_cast<unsigned>(c.pages[s] == p) << s;
   return mask;
-#endif
 }
 
 // The slot (0-based) holding page p of h, or -1.
@@ -175,19 +163,9 @@ bool EvictSlot(KeyedEngine& e, CacheSlot& slot, std::int32_t loc) {
 // up one place (what TouchSlot does for the slot in the first place, without searching for it).
 inline void RotateOrder(KeyedEngine& e) {
   std::uint16_t* order = e.cache.order.get();
-#if defined(__SSE2__)
-  static_assert(kCacheSlots > 8 && kCacheSlots <= kSlotLanes,
-                "the last place lies in the high lanes");
-  auto* lanes = reinterpret_cast<__m128i*>(order);
-  const int first = order[0];
-  const __m128i low = _mm_loadu_si128(lanes);
-  const __m128i high = _mm_loadu_si128(lanes + 1);
-  _mm_storeu_si128(lanes, _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14)));
-  _mm_storeu_si128(lanes + 1,
-                   _mm_insert_epi16(_mm_srli_si128(high, 2), first, kCacheSlots - 1 - 8));
-#else
-  TouchSlot(e, order[0]);
-#endif
+  const std::uint16_t first = order[0];
+  std::memmove(order, order + 1, (kCacheSlots - 1) * sizeof *order);
+  order[kCacheSlots - 1] = first;
 }
 
 // A page just read must have 1 to 14 items and keys of at most K characters.
@@ -229,7 +207,7 @@ void InitPageCache(KeyedEngine& e, std::int32_t loc) {
   }
   for (std::int16_t& page : e.cache.pages) page = 0;
   // Whole vector lanes, the ones past the slots 0, so that TouchSlot compares them all at once.
-  e.cache.order.reset(new (std::nothrow) std::uint16_t[kSlotLanes]());
+  e.cache.order.reset(new (std::nothrow) std::uint16_t[kCacheSlots]());
   if (!e.cache.order) {
     e.EngineResult = kEngineNoMemory;
     CheckEngineResult(e, loc);
@@ -414,37 +392,10 @@ void CloseIndexFile(KeyedEngine& e, IndexFileHandle& h, std::int32_t loc) {
 void TouchSlot(KeyedEngine& e, int s) {
   std::uint16_t* order = e.cache.order.get();
   if (order[kCacheSlots - 1] == s) return;
-#if defined(__SSE2__)
-  static_assert(kCacheSlots > 8 && kCacheSlots <= kSlotLanes,
-                "the last place lies in the high lanes");
-  // The whole list in two vectors (the lanes past the slots hold 0, no slot). Where s stands is
-  // found with one comparison; from there on every place takes its successor's slot number, and
-  // the last place takes s: the list with s moved to its end, without a loop.
-  auto* lanes = reinterpret_cast<__m128i*>(order);
-  const __m128i low = _mm_loadu_si128(lanes);
-  const __m128i high = _mm_loadu_si128(lanes + 1);
-  const __m128i want = _mm_set1_epi16(static_cast<short>(s));
-  const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1u << kCacheSlots) - 1);
-  const int at = mask != 0 ? __builtin_ctz(mask) : kCacheSlots - 1;
-  const __m128i from = _mm_set1_epi16(static_cast<short>(at - 1));
-  const __m128i movesLow = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), from);
-  const __m128i movesHigh = _mm_cmpgt_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), from);
-  const __m128i nextLow = _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14));
-  const __m128i nextHigh = _mm_srli_si128(high, 2);
-  const __m128i newLow =
-      _mm_or_si128(_mm_and_si128(movesLow, nextLow), _mm_andnot_si128(movesLow, low));
-  __m128i newHigh =
-      _mm_or_si128(_mm_and_si128(movesHigh, nextHigh), _mm_andnot_si128(movesHigh, high));
-  newHigh = _mm_insert_epi16(newHigh, s, kCacheSlots - 1 - 8);
-  _mm_storeu_si128(lanes, newLow);
-  _mm_storeu_si128(lanes + 1, newHigh);
-#else
   int i = 0;
   while (i < kCacheSlots - 1 && order[i] != s) ++i;
   for (; i < kCacheSlots - 1; ++i) order[i] = order[i + 1];
   order[kCacheSlots - 1] = static_cast<std::uint16_t>(s);
-#endif
 }
 
 std::uint8_t* FetchCachedPage(KeyedEngine& e, IndexFileHandle& h, std::int32_t p,

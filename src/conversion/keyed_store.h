@@ -157,16 +157,13 @@ struct CacheSlot {
   bool changed = false;
 };
 
-inline constexpr int kSlotLanes = 16;  // kCacheSlots rounded up to whole vector lanes
-
 struct PageCache {
   std::unique_ptr<std::uint8_t[]> images;  // 12 page images, one block
   std::unique_ptr<CacheSlot[]> slots;      // slots 1..12 at [0..11]
-  std::unique_ptr<std::uint16_t[]> order;  // 12 slot numbers, least recently used first (then
-                                           // 0 up to kSlotLanes entries)
-  // The page each slot was last bound to, 0 for none and in the lanes past the slots: the lookup
-  // compares all of them at once and then checks the file of the slots whose page matches.
-  alignas(32) std::int16_t pages[kSlotLanes] = {};
+  std::unique_ptr<std::uint16_t[]> order;  // 12 slot numbers, least recently used first
+  // The page each slot was last bound to, 0 for none: the lookup compares the page first and
+  // checks the file only of the slots whose page matches.
+  std::int16_t pages[kCacheSlots] = {};
   bool ready = false;  // images, slots and order are all in place (InitPageCache succeeded)
 };
 

@@ -9,7 +9,6 @@
 #include "conversion/keyed_check.h"
 #include "conversion/keyed_store.h"
 #include "conversion/mitdb.h"
-#include "platform/cp1252_literal.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/little_endian.h"
@@ -17,11 +16,10 @@
 namespace kolva {
 namespace {
 
+// Report locations of the failed opens of the passes (mitdb.h).
 constexpr std::int32_t kDataUnreadableLoc = 50010;
+constexpr std::int32_t kIndex1UnreadableLoc = 50012;
 constexpr std::int32_t kIndex2UnreadableLoc = 50014;
-
-constexpr std::string_view kDataName = "mitdat.dat";
-constexpr std::string_view kIndex2Name = "mitdat.ix2";
 
 // The whole file into bytes; the result code of the open or the read (0: read whole).
 int ReadWholeFile(std::string_view path, std::string& bytes) {
@@ -39,18 +37,26 @@ int ReadWholeFile(std::string_view path, std::string& bytes) {
   return code;
 }
 
+// The result of opening the file for reading (it is closed again at once).
+int OpenResult(std::string_view path, int recordLength) {
+  File f;
+  FileOpenForReading(f, path, static_cast<std::uint32_t>(recordLength));
+  int code = IoResult();
+  if (f.isOpen()) FileClose(f);
+  ClearIoResult();
+  return code;
+}
+
 void ReportUnreadable(std::int32_t loc, int code) {
   MemberEngine.EngineResult = static_cast<std::uint16_t>(code);
   ReportEngineError(MemberEngine, loc);
   MemberEngine.EngineResult = 0;
 }
 
-MemberFilesCheck Damaged(std::string damage) {
-  return {MemberFiles::kDamaged, std::move(damage)};
-}
+constexpr MemberFilesCheck kDamagedFiles{MemberFiles::kDamaged, 0, 0};
 
-std::string StructureDamaged(std::string_view name) {
-  return std::string("der Aufbau von ") + std::string(name) + " ist fehlerhaft";
+MemberFilesCheck NoMembers(std::int32_t loc, int code) {
+  return {MemberFiles::kNoMembers, loc, static_cast<std::uint16_t>(code)};
 }
 
 }  // namespace
@@ -75,11 +81,8 @@ MemberFilesCheck CheckMemberFiles() {
       dataCode = IoResult();
     }
   }
-  if (dataCode == 2 && index2Code == 2) return {MemberFiles::kAbsent, {}};
-  if (dataCode == 2) return Damaged(std::string(kDataName) + " fehlt");
-  if (index2Code == 2) return Damaged(std::string(kIndex2Name) + " fehlt");
-
   std::vector<std::string> dataFaults;
+  std::size_t freeRecords = 0;
   if (noHeader) dataFaults.push_back("shorter than its header record");
   if (dataCode == 0 && !noHeader) {
     FreeChainCheck chain =
@@ -92,23 +95,45 @@ MemberFilesCheck CheckMemberFiles() {
                          return dataCode == 0;
                        });
     dataFaults = std::move(chain.faults);
+    freeRecords = chain.chain.size();
   }
   if (data.isOpen()) FileClose(data);
   ClearIoResult();
-  if (dataCode != 0 || index2Code != 0) {
-    if (dataCode != 0) ReportUnreadable(kDataUnreadableLoc, dataCode);
-    if (index2Code != 0) ReportUnreadable(kIndex2UnreadableLoc, index2Code);
-    return {MemberFiles::kUnreadable, {}};
+
+  const bool dataMissing = dataCode == kIoFileNotFound;
+  const bool index2Missing = index2Code == kIoFileNotFound;
+  const bool dataUnreadable = dataCode != 0 && !dataMissing;
+  const bool index2Unreadable = index2Code != 0 && !index2Missing;
+  if (dataUnreadable || index2Unreadable) {
+    if (dataUnreadable) ReportUnreadable(kDataUnreadableLoc, dataCode);
+    if (index2Unreadable) ReportUnreadable(kIndex2UnreadableLoc, index2Code);
+    return {MemberFiles::kUnreadable, 0, 0};
+  }
+  // No member file at all: the passes' first open, of mitdat.dat, fails.
+  if (dataMissing && index2Missing) return NoMembers(kDataUnreadableLoc, kIoFileNotFound);
+
+  if (index2Missing) {
+    // Without mitdat.ix2 no member is visited: only a data file without members loses none, one
+    // whose every record is on its free chain.
+    if (!dataFaults.empty() || static_cast<std::int64_t>(freeRecords) != records - 1)
+      return kDamagedFiles;
+    const int index1Code = OpenResult(kMemberIndex1Path, IndexRecordLength(kMemberKey1Length));
+    if (index1Code != 0) return NoMembers(kIndex1UnreadableLoc, index1Code);
+    return NoMembers(kIndex2UnreadableLoc, kIoFileNotFound);
   }
 
   KeyedCheck ix2 = CheckIndexFile(index2, kMemberKey2Length, false, KeyedListing::None);
-  if (!ix2.faults.empty()) return Damaged(StructureDamaged(kIndex2Name));
-  if (!dataFaults.empty()) return Damaged(StructureDamaged(kDataName));
+  if (!ix2.faults.empty()) return kDamagedFiles;
+  // Without mitdat.dat only an index without entries leads to no member.
+  if (dataMissing) {
+    if (ix2.entries != 0) return kDamagedFiles;
+    return NoMembers(kDataUnreadableLoc, kIoFileNotFound);
+  }
+  if (!dataFaults.empty()) return kDamagedFiles;
+  // Every entry leads to a record of mitdat.dat.
   for (std::int32_t n : ix2.records)
-    if (n < 1 || n >= records)
-      return Damaged(std::string(kIndex2Name) + " verweist auf Satz " + std::to_string(n) +
-                     " hinter dem Ende von " + std::string(kDataName));
-  return {MemberFiles::kSound, {}};
+    if (n < 1 || n >= records) return kDamagedFiles;
+  return {MemberFiles::kSound, 0, 0};
 }
 
 }  // namespace kolva

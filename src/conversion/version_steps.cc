@@ -120,8 +120,15 @@ bool MarkMemberBank() {
   return BankEngine.EngineResult == 0;
 }
 
-// Set when neither member file exists: the passes then have no member to visit.
+// Set when there are no members (member_check.h): the passes then have nothing to visit.
 bool g_noMembers = false;
+
+// What a run converted whole so far: the member files, and the bank list with the bank files.
+struct Converted {
+  bool members = true;
+  bool banks = true;
+  bool whole() const { return members && banks; }
+};
 
 // A pass of steps 2, 3 or 5: change each member and write it.
 template <typename Change>
@@ -185,12 +192,12 @@ void SetStep1MasterFields() {
 // The bank part of step 1 is whole when the bank file was rebuilt from the whole list, every
 // member's bank was marked or added, and no write of the bank files was lost (closing included);
 // otherwise the step is incomplete and the next run rebuilds the bank file.
-bool ConversionStep1() {
+Converted ConversionStep1() {
   const std::uint64_t bankLostAtStart = BankEngine.lostWrites;
   bool banksWhole = RebuildBankFile();
   if (g_noMembers) {
     SetStep1MasterFields();
-    return banksWhole && BankEngine.lostWrites == bankLostAtStart;
+    return {true, banksWhole && BankEngine.lostWrites == bankLostAtStart};
   }
   if (banksWhole) {
     OpenBankFiles();
@@ -207,7 +214,7 @@ bool ConversionStep1() {
   if (BankDataFile.file.isOpen() || BankIndex.file.isOpen()) CloseBankFiles();
   SetStep1MasterFields();
   banksWhole = banksWhole && BankEngine.lostWrites == bankLostAtStart;
-  return visit.complete() && banksWhole;
+  return {visit.complete(), banksWhole};
 }
 
 bool ConversionStep2() {
@@ -256,26 +263,31 @@ void RunConversion(const ConversionHooks& hooks) {
   }
 
   StartMemberEngine();
-  bool complete = true;
-  std::string message(kIncompleteMessage);
+  Converted converted;
+  bool damaged = false;
   g_noMembers = false;
   if (plan.step[1] || plan.step[2] || plan.step[3] || plan.step[5]) {
     MemberFilesCheck members = CheckMemberFiles();
-    g_noMembers = members.state == MemberFiles::kAbsent;
-    if (members.state == MemberFiles::kDamaged)
-      message =
-          std::string(kDamagedMessagePrefix) + members.damage + std::string(kDamagedMessageSuffix);
-    complete = members.state == MemberFiles::kSound || g_noMembers;
+    damaged = members.state == MemberFiles::kDamaged;
+    g_noMembers = members.state == MemberFiles::kNoMembers;
+    // Each pass would report its failed opens again; once says it.
+    if (g_noMembers) {
+      MemberEngine.EngineResult = members.failedOpenCode;
+      ReportEngineError(MemberEngine, members.failedOpenLocation);
+      MemberEngine.EngineResult = 0;
+    }
+    converted.members = members.state == MemberFiles::kSound || g_noMembers;
   }
   // Files that cannot be vouched for are not converted at all. A step left incomplete ends the
   // conversion: the steps after it would meet a lasting fault again and report it once more, and
   // the next run converts from the first step anyway, since every step gives the same files when
   // run again over its own result.
-  if (complete && plan.step[1]) complete = ConversionStep1();
-  if (complete && plan.step[2]) complete = ConversionStep2();
-  if (complete && plan.step[3]) complete = ConversionStep3();
-  if (complete && plan.step[4]) ConversionStep4();
-  if (complete && plan.step[5]) complete = ConversionStep5();
+  if (converted.whole() && plan.step[1]) converted = ConversionStep1();
+  if (converted.whole() && plan.step[2]) converted.members = ConversionStep2();
+  if (converted.whole() && plan.step[3]) converted.members = ConversionStep3();
+  if (converted.whole() && plan.step[4]) ConversionStep4();
+  if (converted.whole() && plan.step[5]) converted.members = ConversionStep5();
+  const bool complete = converted.whole();
 
   // Only converted data is marked current; otherwise the next run converts again.
   if (complete) SetCurrentDataVersion();
@@ -287,7 +299,13 @@ void RunConversion(const ConversionHooks& hooks) {
 
   if (!complete) {
     RunOk = false;
-    hooks.showMessage(message);
+    if (damaged)
+      hooks.showMessage(kDamagedMessage);
+    else if (!converted.banks)
+      hooks.showMessage(converted.members ? kBanksIncompleteMessage
+                                          : kMembersAndBanksIncompleteMessage);
+    else
+      hooks.showMessage(kMembersIncompleteMessage);
   }
 }
 

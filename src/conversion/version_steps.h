@@ -38,16 +38,24 @@ namespace kolva {
 
 inline constexpr std::string_view kTooOldMessage =
     "UPDATE auf Version 4.3 fehlt, bitte zuerst einspielen";
-inline constexpr std::string_view kIncompleteMessage =
-    "Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die Daten bleiben auf ihrer "
-    "bisherigen Version; bitte wiederholen Sie die Installation."_cp;
+// A conversion left incomplete: the data keep their version, and the next run converts them
+// again. The text names the data that could not be converted whole: the member files, the bank
+// list and bank files, or both.
+inline constexpr std::string_view kMembersIncompleteMessage =
+    "Die Mitgliederdaten konnten nicht vollständig umgesetzt werden; führen Sie bitte den "
+    "SETUP-Lauf nochmals durch."_cp;
+inline constexpr std::string_view kBanksIncompleteMessage =
+    "Die Bankdaten konnten nicht vollständig umgesetzt werden; führen Sie bitte den SETUP-Lauf "
+    "nochmals durch."_cp;
+inline constexpr std::string_view kMembersAndBanksIncompleteMessage =
+    "Die Mitglieder- und Bankdaten konnten nicht vollständig umgesetzt werden; führen Sie bitte "
+    "den SETUP-Lauf nochmals durch."_cp;
 
-// Damaged member files: kDamagedMessagePrefix, what is damaged (naming the file), then
-// kDamagedMessageSuffix. A rerun cannot heal them, so the user is not asked for one.
-inline constexpr std::string_view kDamagedMessagePrefix =
-    "Die Mitgliederdaten sind beschädigt: "_cp;
-inline constexpr std::string_view kDamagedMessageSuffix =
-    ". Die Daten bleiben auf ihrer bisherigen Version.";
+// Damaged member files: nothing is converted, and a rerun cannot heal them, so the user is not
+// asked for one. What is damaged, `kolva-tool inspect keyed` tells.
+inline constexpr std::string_view kDamagedMessage =
+    "Die Mitgliederdaten sind beschädigt und wurden nicht umgesetzt; sie bleiben unverändert. "
+    "Bitte wenden Sie sich an TARVIK"_cp;
 
 struct ConversionHooks {
   // A plain message box with the text (code page 1252).
@@ -62,12 +70,15 @@ struct ConversionHooks {
 // pass could not open or step through its files, or step 1 could not rebuild the bank file or
 // mark every member's bank (a fault of the bank files, reported once at its location, ends the
 // bank work of the step; a lost write of the bank files counts too): the master record is then
-// written without the new version and the user is told (kIncompleteMessage), so that the next run
-// converts again.
+// written without the new version and the user is told which data could not be converted
+// (kMembersIncompleteMessage, kBanksIncompleteMessage, kMembersAndBanksIncompleteMessage), so
+// that the next run converts again.
 // Before the first pass mitdat.dat and mitdat.ix2 are checked whole (member_check.h): when they
-// are damaged nothing is converted and the user is told what is damaged (kDamagedMessagePrefix);
-// when they could not be read nothing is converted either (kIncompleteMessage); when neither
-// exists there are no members, and the steps run without their passes.
+// are damaged nothing is converted and the user is told (kDamagedMessage); when they could not be
+// read nothing is converted either (kMembersIncompleteMessage). When there are no members (no
+// member file at all, or one missing and the other without members) the first failed open is
+// reported once, as the passes would report it (noted in the master record's error fields), and
+// the steps run without their passes: the data become current.
 void RunConversion(const ConversionHooks& hooks);
 
 }  // namespace kolva

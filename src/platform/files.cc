@@ -52,7 +52,7 @@ bool LockedByOther(int fd, bool forWriting) {
 // process of the program has it open for writing; false when neither or the file cannot be opened
 // to probe.
 bool LockedForWriting(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   bool locked = LockedByOther(fd, true);
   close(fd);
@@ -60,14 +60,24 @@ bool LockedForWriting(const std::string& hostPath) {
 }
 
 // Opens the host file and begins its sharing mark (see share_locks.h): the descriptor, or -1 with
-// *code set. Another program's flock is probed first. A file deleted or replaced between the
-// open and the mark (by another process of the program) is opened again, so the mark is never
-// held on a file that no longer has the name.
+// *code set. Only a plain file is taken: the open never waits (O_NONBLOCK: a named pipe without a
+// writer would keep an open for reading waiting for good), and anything else that has the name by
+// then (a named pipe, a device, a socket) gives 5 at once, as a folder does. Another program's
+// flock is probed next. A file deleted or replaced between the open and the mark (by another
+// process of the program) is opened again, so the mark is never held on a file that no longer
+// has the name.
 int OpenShared(const std::string& hostPath, int flags, bool forWriting, int* code) {
   for (int attempt = 0;; ++attempt) {
-    int fd = open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
       *code = ErrnoToIoCode(errno, IoContext::Other);
+      return -1;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      close(fd);
+      *code = kIoAccessDenied;
       return -1;
     }
     if (LockedByOther(fd, forWriting)) {
@@ -410,7 +420,7 @@ void FileOpen(File& f, std::string_view path, std::uint32_t recLen) {
   if (!r.exists) return Fail(MissingCode(r));
   const bool rd = g_openMode != 1;
   const bool wr = g_openMode != 0;
-  if (r.isDir) return Fail(kIoAccessDenied);
+  if (!S_ISREG(r.hostMode)) return Fail(kIoAccessDenied);  // a folder, a named pipe, a device
   if (wr && Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
   struct stat st;
   st.st_mode = r.hostMode;
@@ -441,7 +451,7 @@ void Create(File& f, std::string_view path, std::uint32_t recLen, bool inPlace) 
   ResolvedPath r;
   if (int code = Prepare(FileOp::Create, path, r)) return Fail(code);
   if (!r.parentExists) return Fail(kIoPathNotFound);
-  if (r.isDir) return Fail(kIoAccessDenied);
+  if (r.exists && !S_ISREG(r.hostMode)) return Fail(kIoAccessDenied);  // not created over
   if (Drive(r.drive).writeProtected) return Fail(kIoWriteProtected);
   struct stat st;
   st.st_mode = r.hostMode;
@@ -501,7 +511,7 @@ namespace {
 void ReadRecord(File& f, void* rec) {
   int err = 0;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(rec), f.recLen, &err);
-  f.pos += got;
+  if (got == f.recLen) f.pos += got;  // a partial record is past the file's end: no step
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < f.recLen) Fail(kIoReadPastEnd);
 }
@@ -548,8 +558,10 @@ void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done) {
   int err = 0;
   std::int64_t bytes = count * f.recLen;
   std::int64_t got = ReadRecordBytes(f, static_cast<char*>(buf), bytes, &err);
-  f.pos += got;
-  if (done) *done = got == bytes ? count : got / f.recLen;  // no division for a whole block
+  // The position moves over whole records only (no division for a whole block).
+  std::int64_t records = got == bytes ? count : got / f.recLen;
+  f.pos += got == bytes ? got : records * f.recLen;
+  if (done) *done = records;
   if (err) return Fail(ErrnoToIoCode(err, IoContext::Read));
   if (got < bytes && !done) Fail(kIoReadPastEnd);
 }
@@ -579,7 +591,7 @@ std::int64_t FilePos(File& f) {
 
 bool FileEof(File& f) {
   if (!f.isOpen()) return Fail(kIoFileNotOpen), true;
-  return f.pos >= f.size;
+  return f.pos + f.recLen > f.size;  // no whole record left at the position
 }
 
 void FileTruncate(File& f) {

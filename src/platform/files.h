@@ -2,15 +2,21 @@
 //
 // A File is what the program's code calls a file variable: closed, or open on one host file with a
 // record length. Positions and sizes are counted in records of that length; a byte stream is a file
-// with record length 1. All paths are Windows paths (see drives.h) in code page 1252.
+// with record length 1. All paths are Windows paths (see drives.h) in code page 1252. A file of
+// records ends after its last whole record, as on the original run-time library: bytes past it (a
+// 0x1A end-of-file mark, a copy padded to a block) count neither in its size nor for its end, a
+// read there gives 100 and the position stays on whole records; a record written there replaces
+// them.
 //
 // Result codes (left pending, see io_result.h):
-//   open of a missing file 2, through a missing folder 3, of a folder or a read-only file for
-//   writing 5, on a write-protected drive for writing 19, on a drive not ready 21, refused by
-//   another process's flock 32 (shared lock: refuses opens for writing; exclusive: every open);
-//   read of a record past the end 100; short write (disk full, drive's free space exhausted) 101;
-//   any operation on a closed file 103; write to a file opened read-only 5; read on a file
-//   opened write-only 103.
+//   open of a missing file 2, through a missing folder 3, of a read-only file for writing 5, of
+//   anything but a plain file (a folder, a named pipe, a device, a socket; create over one too) 5
+//   at once, never waiting, on a write-protected drive for writing 19, on a drive not ready 21,
+//   refused by another program's lock 32 at once (a shared flock or a read lock of the whole file
+//   by fcntl or an open file description refuses opens for writing; an exclusive flock or such a
+//   write lock every open); read of a record past the end 100; short write (disk full, drive's free
+//   space exhausted) 101; any operation on a closed file 103; write to a file opened read-only 5;
+//   read on a file opened write-only 103.
 // Towards other programs the program opens files sharing them fully and never locks anyone out.
 // Between the program's own processes (another setup run, the product, its tools) files share as
 // on the original platform (share_locks.h): a file another such process has open for writing
@@ -74,8 +80,8 @@ void FileCreate(File& f, std::string_view path, std::uint32_t recLen);
 void FileOverwrite(File& f, std::string_view path, std::uint32_t recLen);
 // Positions at record n. Past the end is no error; negative n gives 131 (negative seek).
 void FileSeek(File& f, std::int64_t n);
-// Reads one record at the current position and advances. A short or missing record gives 100;
-// the bytes that were there are in rec, the rest of rec unchanged.
+// Reads one record at the current position and advances. A short or missing record gives 100
+// and does not advance; the bytes that were there are in rec, the rest of rec unchanged.
 void FileRead(File& f, void* rec);
 // FileRead without the copy where there is none to make: the same fault rule, result codes and
 // advance, but a record that the handle's mapping holds is given where it lies there, in place;
@@ -86,8 +92,8 @@ void FileRead(File& f, void* rec);
 const std::uint8_t* FileReadInPlace(File& f, void* rec);
 // Writes one record at the current position and advances. A short write gives 101.
 void FileWrite(File& f, const void* rec);
-// Reads up to count records. With done given, a short read is no error and *done is the number of
-// whole records read; without it, a short read gives 100.
+// Reads up to count records and advances over the whole ones. With done given, a short read is no
+// error and *done is the number of whole records read; without it, a short read gives 100.
 void FileBlockRead(File& f, void* buf, std::int64_t count, std::int64_t* done = nullptr);
 // Writes count records. With done given, *done is the number of whole records written and a short
 // write is no error; without it, a short write gives 101.
@@ -97,7 +103,8 @@ void FileBlockWrite(File& f, const void* buf, std::int64_t count, std::int64_t* 
 std::int64_t FileSize(File& f);
 // Current position in records. On a closed file: 103, result 0.
 std::int64_t FilePos(File& f);
-// True when the position is at or past the end of the file. On a closed file: 103, result true.
+// True when no whole record is left at the position (at or past the end of the file, or only a
+// partial record there). On a closed file: 103, result true.
 bool FileEof(File& f);
 // Cuts (or extends) the file at the current position; counts as a write for faults and space.
 void FileTruncate(File& f);

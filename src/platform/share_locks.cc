@@ -42,11 +42,23 @@ bool g_deleteOwnFd = false;
 
 enum class LockResult { kDone, kHeld, kUnsupported };
 
-// With wait, a lock held by another is tried again for up to about a second: another process of
-// the program holds a write lock on kOpenByte only for the moment of a cut or a delete. A program
-// outside the system that holds a record lock over the whole file may hold it for longer; the
-// open then goes on without its mark rather than hang.
-LockResult Lock(int fd, short type, off_t at, bool wait) {
+// Whether the lock that keeps a lock of type at the byte at out is another process's cut or delete
+// mark (a write lock on kOpenByte alone), not a lock of an outside program (which reaches over
+// more than that byte: a lock of the whole file).
+bool HeldByACut(int fd, short type, off_t at) {
+  struct flock l = {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = at;
+  l.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type == F_WRLCK && l.l_start == kOpenByte &&
+         l.l_len == 1;
+}
+
+// With waitForCut, a lock held by another process of the program for the moment of a cut or a
+// delete is tried again for up to about a second. A lock of a program outside the system (a
+// record lock over the whole file) is never waited for: it gives kHeld at once.
+LockResult Lock(int fd, short type, off_t at, bool waitForCut) {
   struct flock l = {};
   l.l_type = type;
   l.l_whence = SEEK_SET;
@@ -56,7 +68,7 @@ LockResult Lock(int fd, short type, off_t at, bool wait) {
     if (fcntl(fd, F_OFD_SETLK, &l) == 0) return LockResult::kDone;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EACCES) return LockResult::kUnsupported;
-    if (!wait || ++tries > kWaitTries) return LockResult::kHeld;
+    if (!waitForCut || ++tries > kWaitTries || !HeldByACut(fd, type, at)) return LockResult::kHeld;
     usleep(kWaitStepMicroseconds);
   }
 }
@@ -122,10 +134,19 @@ int ShareBegin(int fd, bool forWriting) {
     fresh.dev = st.st_dev;
     fresh.ino = st.st_ino;
     fresh.lockFd = OwnDescriptor(fd);
-    // Waits while another process cuts or deletes the file.
-    if (fresh.lockFd >= 0 && Lock(fresh.lockFd, F_RDLCK, kOpenByte, true) != LockResult::kDone) {
-      close(fresh.lockFd);
-      fresh.lockFd = -1;
+    // Waits while another process of the program cuts or deletes the file. Held past that, by
+    // an outside program's write lock of the whole file (or a cut that lasts), every open is
+    // refused, as for an exclusive flock.
+    if (fresh.lockFd >= 0) {
+      LockResult opened = Lock(fresh.lockFd, F_RDLCK, kOpenByte, true);
+      if (opened == LockResult::kHeld) {
+        close(fresh.lockFd);
+        return kIoSharingViolation;
+      }
+      if (opened == LockResult::kUnsupported) {
+        close(fresh.lockFd);
+        fresh.lockFd = -1;
+      }
     }
     g_entries.push_back(fresh);
     e = &g_entries.back();

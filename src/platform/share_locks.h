@@ -17,8 +17,11 @@
 // probed by the file layer, and these marks keep no other program out. A killed process releases
 // its marks with its descriptors. Where a file cannot be marked (no descriptor to hold the marks,
 // a file system without these locks), it is shared as if unmarked. The one outside program these
-// marks meet is one holding an fcntl record lock that reaches past the file's end (a lock of the
-// whole file): it reads as another process of the program, a write lock as one writing.
+// marks meet is one holding an fcntl or open-file-description record lock that reaches past the
+// file's end (a lock of the whole file, as lockf and databases take it): a read lock refuses this
+// process's opens for writing, a write lock every open, each with 32 at once, as the shared and
+// the exclusive flock do; only another process's cut or delete (its write lock on kOpenByte alone)
+// is waited for, and only for about a second. A lock of a part of the file is not seen.
 #pragma once
 
 #include <string>
@@ -26,7 +29,8 @@
 namespace kolva {
 
 // A handle on the host file open on fd begins (forWriting: it may write). 0, or 32 when forWriting
-// and another process has the file open for writing.
+// and another process has the file open for writing (or an outside program holds a read lock of
+// the whole file), or when an outside program holds a write lock of the whole file.
 int ShareBegin(int fd, bool forWriting);
 // The handle on fd ends (called before fd is closed); forWriting as at its begin.
 void ShareEnd(int fd, bool forWriting);

@@ -33,9 +33,13 @@ File catalogueFile;
 // Set while the catalogue's own error box is up: texts missing for that box (its button labels)
 // are not reported again, which would open box after box.
 bool reportingMissingText = false;
-// Set by a lookup whose read of the file failed, and once such a failure has been reported: a
-// catalogue on a disk that stays broken is reported once, not with every text the run looks up.
+// Set by a lookup whose read of the file failed.
 bool lookupReadFailed = false;
+// Set when a failed read has been reported, cleared by the next read that succeeds: a catalogue on
+// a disk that stays broken is reported once, not with every text the run looks up, and each
+// failure after a good read is reported again. A failure inside the catalogue's own box is not
+// reported (no box is opened from that box) and leaves the flag as it was, so the next failure
+// outside the box is reported.
 bool readFailureReported = false;
 
 void ClearIndex() {
@@ -145,6 +149,7 @@ bool FindText(char letter, std::uint16_t number, ShortText<164>& text) {
       lookupReadFailed = true;
       return false;
     }
+    readFailureReported = false;
     CatalogueRecord rec;
     DecodeCatalogueRecord(buf, rec);
     // The file may have changed since it was indexed.
@@ -172,7 +177,7 @@ ShortText<164> GetText(char letter, std::uint16_t number, std::string_view inser
     // A missing help line is simply an empty line.
     if (letter == 'H') return {};
     if (lookupReadFailed) {
-      if (readFailureReported) return {};
+      if (readFailureReported || reportingMissingText || !ReportMissingTexts) return {};
       readFailureReported = true;
     }
     ReportMissing(letter, number);

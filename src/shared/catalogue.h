@@ -4,6 +4,8 @@
 // The file "text.txt" (format in catalogue_file.h) is indexed once by LoadCatalogue and stays open;
 // each lookup reads the one record it needs. A lookup that finds nothing gives the empty text and,
 // while ReportMissingTexts is set, shows the plain text box "TEXTDAT-Fehler" (help lines never).
+// A failed read of the file is reported so too: once while the reads keep failing, and again for a
+// failure after a good read; a read that fails inside that box is not reported from it.
 #pragma once
 
 #include <array>

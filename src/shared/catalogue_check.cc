@@ -1,70 +1,132 @@
-// Full check of a message catalogue: records, categories, numbers and the texts asked for.
+// Full check of a message catalogue: the load and the lookups followed record by record.
 #include "shared/catalogue_check.h"
-
-#include <set>
 
 #include "shared/catalogue.h"
 #include "shared/catalogue_file.h"
 
 namespace kolva {
+namespace {
+
+// A category letter for people: the letter, or its byte value when it is no printable ASCII.
+std::string LetterName(char letter) {
+  auto u = static_cast<unsigned char>(letter);
+  if (u > 0x20 && u < 0x7F) return std::string(1, letter);
+  return "byte " + std::to_string(u);
+}
+
+// A category as the load meets it: a letter above every letter before it opens it.
+struct MetCategory {
+  char letter;
+  std::vector<std::size_t> records;  // in file order
+};
+
+}  // namespace
 
 CatalogueCheck CheckCatalogue(std::string_view bytes) {
   CatalogueCheck c;
   auto fault = [&c](std::size_t offset, std::string what) {
     c.faults.push_back({offset, std::move(what)});
   };
-  if (std::size_t rest = bytes.size() % kCatalogueRecordSize)
-    fault(bytes.size() - rest,
-          "a partial record of " + std::to_string(rest) + " bytes (the load fails there)");
+  auto note = [&c](std::size_t offset, std::string what) {
+    c.notes.push_back({offset, std::move(what)});
+  };
+  const std::size_t rest = bytes.size() % kCatalogueRecordSize;
   c.records = bytes.size() / kCatalogueRecordSize;
-  if (c.records > kTextIndexMax)
-    fault(kTextIndexMax * kCatalogueRecordSize,
-          std::to_string(c.records) + " records, more than the " + std::to_string(kTextIndexMax) +
-              " the program indexes");
+  std::vector<CatalogueRecord> recs(c.records);
+  for (std::size_t r = 0; r < c.records; ++r)
+    DecodeCatalogueRecord(
+        reinterpret_cast<const std::uint8_t*>(bytes.data() + r * kCatalogueRecordSize), recs[r]);
+  auto offsetOf = [](std::size_t r) { return r * kCatalogueRecordSize; };
 
-  std::array<std::set<std::uint16_t>, 8> numbers;  // by CategoryOf, 1..7
-  int lastCategory = 0;
-  std::string order;
+  // The load: categories opened by a rising letter; records before the first belong to none.
+  std::vector<MetCategory> met;
+  std::vector<int> filedUnder(c.records, -1);  // index into met
+  unsigned char lastLetter = 'A';
   for (std::size_t r = 0; r < c.records; ++r) {
-    const std::size_t at = r * kCatalogueRecordSize;
-    const auto* rec = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-    CatalogueRecord decoded;
-    DecodeCatalogueRecord(rec, decoded);
-    const int cat = CategoryOf(decoded.letter);
-    if (cat == 0) {
-      fault(at, "unknown category byte " + std::to_string(rec[kCatalogueLetterOffset]));
-      continue;
+    const auto letter = static_cast<unsigned char>(recs[r].letter);
+    if (letter > lastLetter) {
+      met.push_back({recs[r].letter, {}});
+      lastLetter = letter;
     }
-    if (cat < lastCategory) {
-      const char filedUnder = kCatalogueCategories[lastCategory - 1];
-      fault(at, std::string("category ") + decoded.letter + " after " + filedUnder +
-                    " (the program files it under " + filedUnder + ", where it is never found)");
-    } else if (cat > lastCategory) {
-      order += decoded.letter;
-      lastCategory = cat;
+    if (!met.empty()) {
+      met.back().records.push_back(r);
+      filedUnder[r] = static_cast<int>(met.size()) - 1;
     }
-    if (rec[kCatalogueTextOffset] > kCatalogueTextMax)
-      fault(at, "length byte " + std::to_string(rec[kCatalogueTextOffset]) + " above " +
-                    std::to_string(kCatalogueTextMax) + " (read as " +
-                    std::to_string(kCatalogueTextMax) + ")");
-    if (!numbers[cat].insert(decoded.number).second)
-      fault(at, "duplicate " + std::string(1, decoded.letter) + " " +
-                    std::to_string(decoded.number) + " (only the first is ever found)");
-    CatalogueCategoryCount& count = c.categories[cat - 1];
-    ++count.records;
+    if (static_cast<unsigned char>(bytes[offsetOf(r) + kCatalogueTextOffset]) > kCatalogueTextMax)
+      note(offsetOf(r), "length byte " +
+                            std::to_string(static_cast<unsigned char>(
+                                bytes[offsetOf(r) + kCatalogueTextOffset])) +
+                            " above " + std::to_string(kCatalogueTextMax) + " (read as " +
+                            std::to_string(kCatalogueTextMax) + ")");
+    const int cat = CategoryOf(recs[r].letter);
+    if (cat != 0) {
+      CatalogueCategoryCount& count = c.categories[cat - 1];
+      if (count.records == 0 || recs[r].number < count.lowest) count.lowest = recs[r].number;
+      if (count.records == 0 || recs[r].number > count.highest) count.highest = recs[r].number;
+      ++count.records;
+    }
   }
-  for (int cat = 1; cat <= 7; ++cat) {
-    if (numbers[cat].empty()) continue;
-    c.categories[cat - 1].lowest = *numbers[cat].begin();
-    c.categories[cat - 1].highest = *numbers[cat].rbegin();
-  }
-  if (order != kCatalogueCategories)
-    fault(0, "categories " + order + ", the program needs exactly " +
+  // A file of records ends after its last whole record: the load reads no further.
+  if (rest != 0)
+    note(bytes.size() - rest,
+         "a partial record of " + std::to_string(rest) + " bytes after the last (never read)");
+  if (c.records > kTextIndexMax)
+    fault(offsetOf(kTextIndexMax), std::to_string(c.records) + " records, more than the " +
+                                       std::to_string(kTextIndexMax) + " the program indexes");
+  std::string order;
+  for (const MetCategory& m : met) order += (order.empty() ? "" : " ") + LetterName(m.letter);
+  if (met.size() != kCatalogueCategories.size())
+    fault(0, "categories " + order + ": the program needs exactly seven, " +
                  std::string(kCatalogueCategories));
-  for (const TextRef& t : RequiredCatalogueTexts())
-    if (numbers[CategoryOf(t.letter)].count(t.number) == 0)
-      fault(0, std::string("missing ") + t.letter + " " + std::to_string(t.number) +
-                   ", which the program asks for");
+  c.loads = c.records <= kTextIndexMax && met.size() == kCatalogueCategories.size();
+
+  // A lookup: the first record of that number in the category the letter names (the n-th met),
+  // found when its letter is the one asked for. Returns the record, or c.records for none.
+  auto lookup = [&](char letter, std::uint16_t number) {
+    const int cat = CategoryOf(letter);
+    if (cat == 0 || static_cast<std::size_t>(cat) > met.size()) return c.records;
+    for (std::size_t r : met[static_cast<std::size_t>(cat) - 1].records)
+      if (recs[r].number == number) return recs[r].letter == letter ? r : c.records;
+    return c.records;
+  };
+  for (std::size_t r = 0; r < c.records; ++r) {
+    const CatalogueRecord& rec = recs[r];
+    if (lookup(rec.letter, rec.number) == r) continue;
+    const std::string name = LetterName(rec.letter) + " " + std::to_string(rec.number);
+    const int cat = CategoryOf(rec.letter);
+    if (filedUnder[r] < 0) {
+      note(offsetOf(r), name + " before the first category (the program files it nowhere)");
+    } else if (cat == 0) {
+      note(offsetOf(r), "unknown category " + name + " (never found)");
+    } else if (filedUnder[r] != cat - 1) {
+      const std::string under = LetterName(met[static_cast<std::size_t>(filedUnder[r])].letter);
+      note(offsetOf(r), "category " + LetterName(rec.letter) + " after " + under +
+                            " (the program files it under " + under + ", where it is never found)");
+    } else {
+      std::size_t first = r;
+      for (std::size_t e : met[static_cast<std::size_t>(filedUnder[r])].records)
+        if (recs[e].number == rec.number) {
+          first = e;
+          break;
+        }
+      if (recs[first].letter == rec.letter)
+        note(offsetOf(r), "duplicate " + name + " (only the first is ever found)");
+      else
+        note(offsetOf(r), name + " hidden by the record at offset " +
+                              std::to_string(offsetOf(first)) + " (never found)");
+    }
+  }
+
+  for (const TextRef& t : RequiredCatalogueTexts()) {
+    bool present = false;
+    for (const CatalogueRecord& rec : recs)
+      present = present || (rec.letter == t.letter && rec.number == t.number);
+    const std::string name = std::string(1, t.letter) + " " + std::to_string(t.number);
+    if (!present)
+      fault(0, "missing " + name + ", which the program asks for");
+    else if (c.loads && lookup(t.letter, t.number) == c.records)
+      fault(0, name + ", which the program asks for, is never found where the program looks");
+  }
   return c;
 }
 

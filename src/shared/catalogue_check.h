@@ -1,9 +1,13 @@
 // Full check of a message catalogue held in memory (format in catalogue_file.h), for the inspector
-// and the tests: each fault says what the program's load or lookup would make of it.
+// and the tests: it follows the program's load and lookups (catalogue.h) and says what they make
+// of each record.
 //
-// Checked: whole records; at most 5000 records (a longer file is not loaded); known category
-// letters in the order E F H I K T U, all seven present; length bytes of at most 90; no number
-// twice in a category; every text the program asks for (RequiredCatalogueTexts) present.
+// Damage (faults): the load refuses the file (more than 5000 records, other than exactly seven
+// categories as the load counts them), or a text the program asks for (RequiredCatalogueTexts) is
+// never found. Sound, unlike the files the compiler writes (notes): a record no lookup ever finds
+// (a letter out of order, an unknown letter, a number already given in its category), a length
+// byte above 90 (read as 90), a partial record at the end (the file of records ends after its
+// last whole record).
 #pragma once
 
 #include <array>
@@ -27,9 +31,11 @@ struct CatalogueCategoryCount {
 };
 
 struct CatalogueCheck {
-  std::vector<CatalogueFault> faults;  // in the order found
+  std::vector<CatalogueFault> faults;  // damage, in the order found
+  std::vector<CatalogueFault> notes;   // sound deviations, in file order
   std::size_t records = 0;             // whole records
-  // By category E F H I K T U (kCatalogueCategories), each record counted where it lies.
+  bool loads = false;                  // the load accepts the file (CatalogueOk)
+  // By category E F H I K T U (kCatalogueCategories), each record counted by its letter.
   std::array<CatalogueCategoryCount, 7> categories{};
 };
 

@@ -2,12 +2,17 @@
 // backup set. Whatever they say, kolva-setup writes nothing outside the drive's folder; drive Z of
 // the drive map is a host folder beside the drives, as the default map's z -> / would be.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "setup_harness.h"
+#include "support/answering_user.h"
+#include "support/program_run.h"
 
 namespace kolva::test {
 namespace {
@@ -158,6 +163,73 @@ TEST(HostilePaths, StoredPathsOutsideTheDataFolderFailTheRestore) {
     EXPECT_FALSE(fs::exists(c_ + "/EVIL.DAT"));
     EXPECT_FALSE(fs::exists(c_ + "/EVIL"));
     EXPECT_FALSE(fs::exists(c_ + "/WKOLVAD/MIT/SUB"));
+  }
+}
+
+// The texts a run showed: its plain message boxes and the labels of its information windows.
+std::vector<std::string> Reports(const ScriptedRun& r) {
+  std::vector<std::string> texts = r.Messages();
+  for (const QJsonObject& w : r.Of("window", "Tinfofrm")) texts.push_back(TextOf(w, "Label1"));
+  return texts;
+}
+
+// A named pipe where the run expects a file: opening it for reading would wait for a writer for
+// good. Each run ends by itself (a run still going after the limit is killed and fails the case)
+// and says so: the file's error where the system reports it, the closing information where it
+// copies quietly (the documents).
+TEST(HostilePaths, ANamedPipeInPlaceOfAnInputEndsTheRunWithAReport) {
+  struct Case {
+    const char* what;
+    bool clubData;     // the club's data of version 4.3 on C: an update
+    const char* pipe;  // under the drive map
+    int status;
+    const char* report;  // shown in a message box or an information window
+  } cases[] = {
+      {"the archive's directory", false, "m/SETUP/k_olvaD.000", 0,
+       "Probleme bei der Installation;Fehler :2/5 Bitte wenden Sie sich an TARVIK"},
+      {"the archive's data", false, "m/SETUP/k_olvaD.dat", 0,
+       "Probleme bei der Installation;Fehler :1/5 Bitte wenden Sie sich an TARVIK"},
+      {"a document", false, "m/SETUP/KOLVA-Handbuch.pdf", 0,
+       "Die Installation von KOLVA ist abgeschlossen."},
+      {"the seed set's header", false, "m/SETUP/MIT00000.W01", 0, "Installation abgebrochen"},
+      {"the seed set's data", false, "m/SETUP/MIT00000.001", 0, "Installation abgebrochen"},
+      {"the message catalogue", true, "c/WKOLVAD/TDB/text.txt", 0,
+       "Probleme bei der Installation;Fehler :6/5\\WKOLVAD\\TDB\\text.txt Bitte wenden Sie sich an "
+       "TARVIK"},
+      {"the bank list", true, "c/WKOLVAD/TDB/bic.txt", 0,
+       "Probleme bei der Installation;Fehler :6/5\\WKOLVAD\\TDB\\bic.txt Bitte wenden Sie sich an "
+       "TARVIK"},
+      {"the master record", true, "c/WKOLVAD/MIT/stamm.dat", 1,
+       "Dateifehler (Stelle:Code)    1:  5"},
+      {"a member file", true, "c/WKOLVAD/MIT/mitdat.dat", 0,
+       "Fehler in der Datei: Mitglieder 50010:   5"},
+      {"a bank file", true, "c/WKOLVAD/MIT/bankdat.dat", 0,
+       "Fehler in der Datei: Banken 50002:   5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> windows;
+    std::unique_ptr<Sandbox> box;
+    AnsweredRun answered = RunAnswering(windows, 12, [&](const std::string& script) {
+      box = std::make_unique<Sandbox>();
+      box->LimitRuns(std::chrono::seconds(30));
+      if (c.clubData) {
+        ProgramResult made = RunTool(
+            {"mkdata", box->DriveRoot('C'), "--version", "4.3", "--members", "30", "--seed", "3"});
+        EXPECT_EQ(made.status, 0) << made.err;
+      }
+      std::string pipe = box->Root() + "/drives/" + c.pipe;
+      std::filesystem::create_directories(std::filesystem::path(pipe).parent_path());
+      std::filesystem::remove(pipe);
+      EXPECT_EQ(mkfifo(pipe.c_str(), 0666), 0) << pipe;
+      return box->Run(script);
+    });
+    const ScriptedRun& r = answered.run;
+    EXPECT_TRUE(answered.settled) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::vector<std::string> reports = Reports(r);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), c.report), reports.end())
+        << testing::PrintToString(reports);
   }
 }
 

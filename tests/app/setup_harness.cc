@@ -40,11 +40,6 @@ void Sandbox::WriteDrivesIni(const std::string& text) {
   WriteHostFile(drives_ + "/drives.ini", text);
 }
 
-void Sandbox::RunUnprivileged() {
-  GiveToUnprivilegedUser(Root());
-  unprivileged_ = true;
-}
-
 ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::string>& extraArgs) {
   ScriptedCall call;
   call.program = KOLVA_SETUP_BIN;
@@ -55,7 +50,10 @@ ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::strin
   call.args = {"--mutex-dir", mutexDir_};
   call.args.insert(call.args.end(), extraArgs.begin(), extraArgs.end());
   call.env = {{"QT_QPA_PLATFORM", platform_}};
+  call.limit = limit_;
   call.unprivileged = unprivileged_;
+  // The user's own sandbox, its modes as the test left them.
+  if (unprivileged_) GiveToUnprivilegedUser(Root());
   return RunScripted(call);
 }
 

@@ -2,6 +2,7 @@
 // drive M, a mutex folder, and runs with a scripted user read back from their transcripts.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ class Sandbox {
   // Later runs show real windows on the X display of the environment (with --show) instead of
   // running on the offscreen platform.
   void ShowOnDisplay() { platform_ = "xcb"; }
-  // Later runs run as a user without root's rights (program_run.h), to whom the sandbox is given
-  // now: where the tests run as root, a folder's mode then keeps the run out as it keeps a user.
-  void RunUnprivileged();
+  // Later runs are run as a user without root's rights (program_run.h), the sandbox given to that
+  // user before each run; a test takes rights away from a folder after laying it out. When such a
+  // user cannot be had, a test skips with WhyNoUnprivilegedUser().
+  void RunUnprivileged() { unprivileged_ = true; }
+  // Later runs still going after `limit` are killed (status 137): a run that hangs fails its test.
+  void LimitRuns(std::chrono::seconds limit) { limit_ = limit; }
 
   // Runs kolva-setup from the medium folder with the script, on the virtual clock and silent.
   ScriptedRun Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
@@ -41,6 +45,7 @@ class Sandbox {
   std::string mutexDir_;
   std::string platform_ = "offscreen";
   bool unprivileged_ = false;
+  std::chrono::seconds limit_{60};
 };
 
 }  // namespace kolva::test

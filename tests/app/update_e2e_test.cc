@@ -261,8 +261,8 @@ TEST_F(UpdateRun, BankFileFaultIsReportedAndLeavesTheDataToConvertAgain) {
       "Tinfofrm expect caption Fehler in einer Datendatei\n"
       "Tinfofrm expect Label1 Fehler in der Datei: Banken    1: 101\n"
       "Tinfofrm key Enter\n"
-      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
-      "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
+      "message expect text Die Bankdaten konnten nicht vollständig umgesetzt werden; führen Sie "
+      "bitte den SETUP-Lauf nochmals durch.\n"
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n",
@@ -288,8 +288,8 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
   MakeData("4.6");
   ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
-      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
-      "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
+      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden; führen "
+      "Sie bitte den SETUP-Lauf nochmals durch.\n"
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n",
@@ -317,8 +317,8 @@ TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain)
       "Tinfofrm expect Label1 Fehler in der Datei: Mitglieder 50013: 100\n"
       "Tinfofrm key Enter\n"
       "Tinfofrm key Enter\n"
-      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden. Die "
-      "Daten bleiben auf ihrer bisherigen Version; bitte wiederholen Sie die Installation.\n"
+      "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden; führen "
+      "Sie bitte den SETUP-Lauf nochmals durch.\n"
       "message key Enter\n"
       "message expect text Installation abgebrochen\n"
       "message key Enter\n",

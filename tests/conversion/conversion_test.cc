@@ -291,7 +291,7 @@ TEST_F(ConversionTest, InterruptedConversionRunsAgainToTheSameResult) {
     Convert();
     ClearFaults();
     EXPECT_FALSE(RunOk);
-    EXPECT_EQ(messages, std::vector<std::string>{std::string(kIncompleteMessage)});
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(kMembersIncompleteMessage)});
     EXPECT_EQ(Get(Mit("stamm.dat")).substr(kMasterVersionAt, 4),
               std::string(1, '\003') + c.version);
     // A member that could not be read was left alone, never overwritten with another.

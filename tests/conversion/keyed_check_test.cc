@@ -168,10 +168,6 @@ TEST(CheckIndexFile, OneLinePerFault) {
        false,
        {"free record 2: link 7 is no record of the file",
         "page 2 is in the tree and on the free chain"}},
-      {"header length and trailing bytes",
-       Join({HeaderRecord(187, -1, 0, 0)}) + std::string(250, '\0'),
-       false,
-       {"194 bytes past the last whole record", "header: record length 187, expected 243"}},
       {"shorter than a record",
        std::string(100, '\0'),
        false,
@@ -186,6 +182,70 @@ TEST(CheckIndexFile, OneLinePerFault) {
     }
     EXPECT_FALSE(faults.empty()) << c.name;
   }
+}
+
+// What the engine reads past or reads correctly all the same is no fault: a note each, beside
+// the faults of the same file.
+TEST(CheckKeyedFile, SoundDeviationsFromOurWriterAreNotes) {
+  auto withByte = [](std::vector<std::uint8_t> r, std::size_t at, std::uint8_t v) {
+    r.at(at) = v;
+    return r;
+  };
+  const auto leaf = PageRecord(8, 0, Items("A", 3));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool data;  // a data file of 52-byte records, else an index with K = 8
+    std::vector<std::string> notes;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"header length and trailing bytes",
+       Join({HeaderRecord(187, -1, 0, 0)}) + std::string(250, '\0'),
+       false,
+       {"194 bytes past the last whole record (not counted as a record)",
+        "header: record length 187, expected 243 (reported as 1004 on opening; the records are "
+        "read with 243)"},
+       {}},
+      {"an end-of-file mark after the last page",
+       Join({HeaderRecord(243, -1, 0, 1), leaf}) + "\x1A",
+       false,
+       {"1 bytes past the last whole record (not counted as a record)"},
+       {}},
+      {"free count beside an empty chain",
+       Join({HeaderRecord(243, -1, 4, 1), leaf}),
+       false,
+       {"header: free count 4 beside an empty free chain (nothing reads it)"},
+       {}},
+      {"header bytes after 14",
+       Join({withByte(HeaderRecord(243, -1, 0, 1), 200, 7), leaf}),
+       false,
+       {"header: byte 200 and on not all zero (nothing reads them)"},
+       {}},
+      {"data file: free count, header bytes and trailing bytes",
+       Join({withByte(HeaderRecord(52, -1, 2, 0), 14, 1), std::vector<std::uint8_t>(52, 0)}) + "ab",
+       true,
+       {"2 bytes past the last whole record (not counted as a record)",
+        "header: byte 14 and on not all zero (nothing reads them)",
+        "header: free count 2 beside an empty free chain (nothing reads it)"},
+       {}},
+      {"a note beside a fault",
+       Join({HeaderRecord(243, -1, 1, 1), PageRecord(8, 0, {{"B", 1, 0}, {"A", 2, 0}})}),
+       false,
+       {"header: free count 1 beside an empty free chain (nothing reads it)"},
+       {"page 1 item 2: key \"A\" record 2 does not order after key \"B\" record 1 of page 1 "
+        "item 1"}},
+  };
+  for (const auto& c : cases) {
+    KeyedCheck check = c.data ? CheckDataFile(c.bytes, 52, KeyedListing::None)
+                              : CheckIndexFile(c.bytes, 8, false, KeyedListing::None);
+    EXPECT_EQ(check.notes, c.notes) << c.name;
+    EXPECT_EQ(check.faults, c.faults) << c.name;
+  }
+  // A nonempty chain whose count differs stays a fault.
+  auto chain = Join({HeaderRecord(52, 1, 3, 0), std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}});
+  chain.resize(2 * 52);
+  EXPECT_EQ(CheckDataFile(chain, 52, KeyedListing::None).faults,
+            (std::vector<std::string>{"free chain holds 1 records, header says 3"}));
 }
 
 TEST(CheckIndexFile, MoreThan32767Pages) {

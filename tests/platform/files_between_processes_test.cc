@@ -199,6 +199,64 @@ TEST(FilesBetweenProcesses, AnotherProgramsFlockIsNotAffected) {
   FileClose(f);
 }
 
+// Another program's lock of the whole file, held in a child process.
+enum class OutsideLock {
+  kFlockShared,
+  kFlockExclusive,
+  kFcntlRead,
+  kFcntlWrite,
+  kOfdRead,
+  kOfdWrite
+};
+
+HoldingChild LockInAnotherProgram(const std::string& host, OutsideLock kind) {
+  return HoldingChild([&host, kind] {
+    int fd = open(host.c_str(), O_RDWR);
+    if (fd < 0) return false;
+    if (kind == OutsideLock::kFlockShared || kind == OutsideLock::kFlockExclusive)
+      return flock(fd, (kind == OutsideLock::kFlockShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
+    struct flock l = {};  // from byte 0 to past any end: the whole file, as lockf takes it
+    l.l_whence = SEEK_SET;
+    l.l_type = kind == OutsideLock::kFcntlRead || kind == OutsideLock::kOfdRead ? F_RDLCK : F_WRLCK;
+    bool ofd = kind == OutsideLock::kOfdRead || kind == OutsideLock::kOfdWrite;
+    return fcntl(fd, ofd ? F_OFD_SETLK : F_SETLK, &l) == 0;
+  });
+}
+
+// Another program's lock keeps the program out with 32 at once, whatever kind of lock it is: a
+// shared one (flock -s, a read lock of the whole file) every open for writing, an exclusive one
+// (flock, a write lock of the whole file) every open. A refused attempt changes nothing.
+TEST(FilesBetweenProcesses, AnotherProgramsLockOfTheWholeFileRefusesWith32) {
+  struct Case {
+    const char* lock;
+    OutsideLock kind;
+    int codes[std::size(kAttempts)];
+  };
+  const Case kCases[] = {
+      {"flock shared", OutsideLock::kFlockShared, {0, 32, 32, 32, 32, 32, 32}},
+      {"flock exclusive", OutsideLock::kFlockExclusive, {32, 32, 32, 32, 32, 32, 32}},
+      {"fcntl read lock", OutsideLock::kFcntlRead, {0, 32, 32, 32, 32, 32, 32}},
+      {"fcntl write lock", OutsideLock::kFcntlWrite, {32, 32, 32, 32, 32, 32, 32}},
+      {"open file description read lock", OutsideLock::kOfdRead, {0, 32, 32, 32, 32, 32, 32}},
+      {"open file description write lock", OutsideLock::kOfdWrite, {32, 32, 32, 32, 32, 32, 32}},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t i = 0; i < std::size(kAttempts); ++i) {
+      SCOPED_TRACE(std::string(c.lock) + ": " + kAttempts[i].name);
+      TempDriveMap map;
+      map.Put('c', "MIT/BANKDAT.DAT", Records());
+      HoldingChild other = LockInAnotherProgram(map.Host('c', "MIT/BANKDAT.DAT"), c.kind);
+      ASSERT_TRUE(other.holding());
+      kAttempts[i].run();
+      int code = IoResult();
+      EXPECT_EQ(code, c.codes[i]);
+      other.End();
+      SetOpenMode(2);
+      EXPECT_TRUE(map.Get('c', "MIT/BANKDAT.DAT") == Records()) << "the file changed";
+    }
+  }
+}
+
 // The crash of a mapped reader: a program outside the system cuts the file (here: truncate(2)
 // through the host path) while this process has it mapped. Reads past the new end give 100.
 TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotACrash) {

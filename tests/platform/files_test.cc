@@ -141,6 +141,61 @@ TEST(Files, ShortReadKeepsTheBytesThatWereThere) {
   FileClose(f);
 }
 
+// Bytes past the last whole record (a 0x1A end-of-file mark, a copy padded to its block) are past
+// the end of a file of records: they count neither in its size nor for its end, a read there gives
+// 100 without a step, and a record written there replaces them. A byte stream keeps every byte.
+TEST(Files, AFileOfRecordsEndsAfterItsLastWholeRecord) {
+  for (const std::string& tail : {std::string("\x1a"), std::string(7, '\0')}) {
+    SCOPED_TRACE(tail.size());
+    TempDriveMap map;
+    map.Put('c', "tail.dat", Record('A') + Record('B') + Record('C') + tail);
+    File f;
+    FileOpen(f, "C:\\tail.dat", 8);
+    EXPECT_EQ(FileSize(f), 3);
+    std::string read;
+    char rec[8];
+    int reads = 0;
+    while (!FileEof(f) && reads < 10) {
+      FileRead(f, rec);
+      EXPECT_EQ(IoResult(), 0);
+      read.append(rec, 8);
+      ++reads;
+    }
+    EXPECT_EQ(read, Record('A') + Record('B') + Record('C'));
+    EXPECT_EQ(FilePos(f), 3);
+    FileRead(f, rec);
+    EXPECT_EQ(IoResult(), kIoReadPastEnd);
+    EXPECT_EQ(FilePos(f), 3);
+    EXPECT_TRUE(FileEof(f));
+    // A block read counts and steps over the whole records only.
+    FileSeek(f, 1);
+    char block[40];
+    std::int64_t done = -1;
+    FileBlockRead(f, block, 5, &done);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(FilePos(f), 3);
+    // The next record lands after the last whole one, over the tail.
+    FileWrite(f, Record('D').data());
+    EXPECT_EQ(FileSize(f), 4);
+    FileClose(f);
+    EXPECT_EQ(IoResult(), 0);
+    EXPECT_EQ(map.Get('c', "tail.dat"), Record('A') + Record('B') + Record('C') + Record('D'));
+
+    // Read as a byte stream, the same file holds every byte.
+    map.Put('c', "tail.bin", "xyz" + tail);
+    FileOpen(f, "C:\\tail.bin", 1);
+    EXPECT_EQ(FileSize(f), static_cast<std::int64_t>(3 + tail.size()));
+    int bytes = 0;
+    while (!FileEof(f) && bytes < 20) {
+      FileRead(f, rec);
+      ++bytes;
+    }
+    EXPECT_EQ(bytes, static_cast<int>(3 + tail.size()));
+    FileClose(f);
+    EXPECT_EQ(IoResult(), 0);
+  }
+}
+
 TEST(Files, OpenModeDecidesWhatTheFileAllows) {
   TempDriveMap map;
   map.Put('c', "m.dat", "12345678");
@@ -284,7 +339,9 @@ TEST(Files, FreeSpaceAccountingGoesDownAndUp) {
   EraseFile("D:\\host.bin");
   EXPECT_EQ(DiskFree(4), 1050);
   EXPECT_GT(DiskFree(3), 0);  // C: reports the host's free space
-  EXPECT_EQ(DiskFree(0), DiskFree(3));
+  // Drive 0 is the current drive (on D:, whose space does not move with the host's).
+  ChangeDir("D:\\");
+  EXPECT_EQ(DiskFree(0), 1050);
   EXPECT_EQ(DiskFree(7), -1);  // G: is not there
 }
 

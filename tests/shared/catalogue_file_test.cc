@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "shared/catalogue.h"
+#include "shared/globals.h"
+#include "support/shared_fixture.h"
+
 namespace kolva {
 namespace {
 
@@ -139,6 +143,41 @@ TEST(CatalogueFile, DamagedFileNamesOffsetAndReason) {
     EXPECT_FALSE(DecompileCatalogue(c.bytes, source, &offset, &reason)) << c.reason;
     EXPECT_EQ(offset, c.offset) << c.reason;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+}
+
+// A text.txt that ends in a partial record (a 0x1A end-of-file mark, or the 93 bytes a copy in
+// blocks leaves) is loaded as the records before it: the file ends after its last whole record.
+class CatalogueFileOnDrive : public test::SharedTest {};
+
+TEST_F(CatalogueFileOnDrive, BytesPastTheLastWholeRecordAreNoPartOfTheCatalogue) {
+  const std::string source =
+      "E 9603 Dateifehler\nF 9910 Anderes Laufwerk\nH 9650 Hilfe\nI 32 Fertig\nK 1 k\n"
+      "T 9603 Abbrechen\nU 2300 Titel\n";
+  const std::string bytes = Compile(source);
+  for (const std::string& tail : {std::string("\x1a"), std::string(93, '\x1a')}) {
+    SCOPED_TRACE(tail.size());
+    PutCatalogue(bytes + tail);
+    LoadCatalogue("\\WKOLVAD\\TDB");
+    EXPECT_TRUE(CatalogueOk);
+    EXPECT_EQ(IoStatus, 0);
+    const struct {
+      char letter;
+      std::uint16_t number;
+      const char* text;
+    } texts[] = {{'E', 9603, "Dateifehler"},
+                 {'F', 9910, "Anderes Laufwerk"},
+                 {'H', 9650, "Hilfe"},
+                 {'I', 32, "Fertig"},
+                 {'K', 1, "k"},
+                 {'T', 9603, "Abbrechen"},
+                 {'U', 2300, "Titel"}};
+    for (const auto& t : texts) {
+      ShortText<164> text;
+      EXPECT_TRUE(FindText(t.letter, t.number, text)) << t.letter << t.number;
+      EXPECT_EQ(text.str(), t.text);
+    }
+    UnloadCatalogue();
   }
 }
 

@@ -9,9 +9,12 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
 #include "shared/dialogs.h"
 #include "shared/globals.h"
+#include "support/host_files.h"
+#include "support/program_run.h"
 #include "support/shared_fixture.h"
 
 namespace kolva {
@@ -81,15 +84,100 @@ TEST_F(CatalogueTest, LoadResultsForMissingEmptyAndIncompleteFiles) {
   LoadCatalogue("\\WKOLVAD\\TDB");
   EXPECT_FALSE(CatalogueOk);
 
-  // A short last record is a failed read part-way.
+  // A short last record lies past the end of the file of records: the catalogue is the whole
+  // records before it.
   std::string bytes;
   std::size_t line;
   std::string reason;
   ASSERT_TRUE(CompileCatalogueSource(test::kMinimalSource, bytes, &line, &reason));
   PutCatalogue(bytes + "U\x02");
   LoadCatalogue("\\WKOLVAD\\TDB");
-  EXPECT_FALSE(CatalogueOk);
+  EXPECT_TRUE(CatalogueOk);
   EXPECT_EQ(PeekIoResult(), 0);
+}
+
+// Catalogues, sound and damaged, in one table, each loaded and checked. A sound one loads and gives
+// every text the program asks for, whatever else it holds (the check notes that); a damaged one
+// is refused by the load or lacks a text the program asks for. The check says which, as the load
+// and the lookups find it.
+TEST_F(CatalogueTest, CatalogueVariantsLoadOrAreRefusedAsTheCheckSays) {
+  std::string product;
+  {
+    std::size_t line = 0;
+    std::string reason;
+    ASSERT_TRUE(CompileCatalogueSource(test::ReadHostFile(test::SourcePath("media/catalogue.txt")),
+                                       product, &line, &reason))
+        << line << ": " << reason;
+  }
+  // The offset of the first record of that letter and number (there is one).
+  auto at = [&](char letter, std::uint16_t number) {
+    for (std::size_t o = 0; o < product.size(); o += kCatalogueRecordSize)
+      if (product[o] == letter && static_cast<std::uint8_t>(product[o + 1]) == (number & 0xFF) &&
+          static_cast<std::uint8_t>(product[o + 2]) == (number >> 8))
+        return o;
+    ADD_FAILURE() << letter << number;
+    return std::size_t{0};
+  };
+  auto firstOf = [&](char letter) {
+    std::size_t o = 0;
+    while (o < product.size() && product[o] != letter) o += kCatalogueRecordSize;
+    return o;
+  };
+  auto without = [&](std::size_t o) {
+    return product.substr(0, o) + product.substr(o + kCatalogueRecordSize);
+  };
+  auto insertAt = [&](std::size_t o, const std::string& rec) {
+    return product.substr(0, o) + rec + product.substr(o);
+  };
+  // A text the program asks for that is not the first of its category: a record inserted before
+  // it stays in the category.
+  const std::uint16_t hidden = at('T', 9603) != firstOf('T') ? 9603 : 9608;
+  const std::string t9603 = product.substr(at('T', 9603), kCatalogueRecordSize);
+  std::string overlong = product;
+  overlong[at('I', 32) + 3] = static_cast<char>(200);
+  std::string many = product;
+  while (many.size() / kCatalogueRecordSize <= kTextIndexMax) many += Record('U', 60000, "u");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool sound;
+  } cases[] = {
+      {"as compiled", product, true},
+      {"a record before the first category", Record('A', 1, "a") + product, true},
+      {"a later record of a number already given, after the first",
+       insertAt(at('E', 9604), Record('E', 9603, "zweites")), true},
+      {"a length byte above 90", overlong, true},
+      {"a record of a lower letter inside a category", insertAt(at('I', 32), Record('B', 7, "b")),
+       true},
+      {"a record out of its category's place", product + Record('K', 3, "k"), true},
+      {"a partial record at the end (an end-of-file mark)", product + "\x1A", true},
+      {"no category U", product.substr(0, at('U', 2300)), false},
+      {"an eighth category after U", product + Record('V', 1, "v"), false},
+      {"an unknown letter opening a category", insertAt(firstOf('H'), Record('G', 1, "g")), false},
+      {"more than 5000 records", many, false},
+      {"a text the program asks for missing", without(at('T', 9603)), false},
+      {"a text the program asks for hidden by a foreign record of its number",
+       insertAt(at('T', hidden), Record('B', hidden, "b")), false},
+      {"a text the program asks for out of its category's place", without(at('T', 9603)) + t9603,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CatalogueCheck check = CheckCatalogue(c.bytes);
+    EXPECT_EQ(check.faults.empty(), c.sound) << ::testing::PrintToString(check.faults.size());
+    PutCatalogue(c.bytes);
+    LoadCatalogue("\\WKOLVAD\\TDB");
+    EXPECT_EQ(CatalogueOk, check.loads);
+    bool allFound = CatalogueOk;
+    for (const TextRef& t : RequiredCatalogueTexts()) {
+      ShortText<164> text;
+      allFound = allFound && FindText(t.letter, t.number, text);
+    }
+    EXPECT_EQ(allFound, c.sound);
+    if (c.sound && c.bytes != product) {
+      EXPECT_FALSE(check.notes.empty());
+    }
+  }
 }
 
 TEST_F(CatalogueTest, FolderIsCutToTwentyCharacters) {
@@ -300,6 +388,60 @@ TEST_F(CatalogueTest, LastingReadFaultIsReportedOnce) {
   EXPECT_EQ(ShownBoxes()[1].message, "TEXTDAT not ok.:T9603");
 }
 
+// The catalogue's box asks for its own button labels as the information window does.
+void BoxAskingItsLabels(std::string_view title, std::string_view message, std::uint16_t) {
+  ShownBoxes().push_back({std::string(title), std::string(message), 0});
+  LabelText(9603);
+  LabelText(9608);
+}
+
+// Each failed read after a good one is reported; a failure that lasts once; one inside the
+// catalogue's own box (its labels) is not, and silences nothing after it.
+TEST_F(CatalogueTest, ReadFaultsAreReportedOncePerFailure) {
+  struct Case {
+    const char* what;
+    std::uint16_t first;  // the label asked for first: T 1, or T 55, which is not there
+    std::vector<const char*> rules;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      // Reads: T 1 (1), the labels of its box (2, 3), I 1 (4), E 1 (5), the labels again (6, 7).
+      {"two separate one-off faults",
+       1,
+       {"read@*\\TEXT.TXT:1:30", "read@*\\TEXT.TXT:5:30"},
+       {"TEXTDAT not ok.:T   1", "TEXTDAT not ok.:E   1"}},
+      {"one fault that lasts", 1, {"read@*\\TEXT.TXT:1+:30"}, {"TEXTDAT not ok.:T   1"}},
+      // Reads: the labels of T 55's box (1, 2), I 1 (3), its box's labels (4, 5), E 1 (6).
+      {"a one-off fault of the box's own label, then another",
+       55,
+       {"read@*\\TEXT.TXT:1:30", "read@*\\TEXT.TXT:3:30"},
+       {"TEXTDAT not ok.:T  55", "TEXTDAT not ok.:I   1"}},
+      {"a fault that lasts from the box's own label on",
+       55,
+       {"read@*\\TEXT.TXT:1+:30"},
+       {"TEXTDAT not ok.:T  55", "TEXTDAT not ok.:I   1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShownBoxes().clear();
+    LoadSource(
+        "E 1 e\nF 1 f\nH 10 h\nI 1 i\nK 1 k\nT 1 t\nT 9603 Abbrechen\nT 9608 Hilfe\nU 1 u\n");
+    ReportMissingTexts = true;
+    DialogProcs procs = HeadlessDialogProcs();
+    procs.textBox = BoxAskingItsLabels;
+    DialogProcs before = SetDialogProcs(procs);
+    std::string error;
+    for (const char* rule : c.rules) ASSERT_TRUE(AddFault(rule, &error)) << error;
+    LabelText(c.first);
+    InfoText(1);
+    ErrorText(1);
+    ClearFaults();
+    SetDialogProcs(before);
+    std::vector<std::string> shown;
+    for (const auto& b : ShownBoxes()) shown.push_back(b.message);
+    EXPECT_EQ(shown, c.boxes);
+  }
+}
+
 TEST_F(CatalogueTest, MissingHelpLineIsEmptyAndNeverReported) {
   LoadSource(test::kMinimalSource);
   ReportMissingTexts = true;
@@ -317,13 +459,6 @@ TEST_F(CatalogueTest, SilentWithReportingOffAndBeforeLoading) {
   ReportMissingTexts = true;
   EXPECT_TRUE(InfoText(1).empty());  // the catalogue is gone: reported
   EXPECT_EQ(ShownBoxes().size(), 1u);
-}
-
-// The catalogue's box asks for its own button labels as the information window does.
-void BoxAskingItsLabels(std::string_view title, std::string_view message, std::uint16_t) {
-  ShownBoxes().push_back({std::string(title), std::string(message), 0});
-  LabelText(9603);
-  LabelText(9608);
 }
 
 TEST_F(CatalogueTest, MissingLabelsOfTheErrorBoxAreReportedOnceNotAgainFromTheBox) {

@@ -39,6 +39,7 @@ ScriptedRun RunScripted(const ScriptedCall& call) {
   program.args.insert(program.args.end(), call.args.begin(), call.args.end());
   program.workDir = call.workDir.empty() ? call.dir : call.workDir;
   program.env = call.env;
+  program.limit = call.limit;
   program.unprivileged = call.unprivileged;
   ProgramResult result = RunProgram(program);
 

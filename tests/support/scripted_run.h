@@ -2,6 +2,7 @@
 // the caller keeps, the virtual clock and no sound; the transcript read back.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,8 @@ struct ScriptedCall {
   std::string workDir;            // the run's current folder; "" for dir
   std::vector<std::string> args;  // after the standard options
   std::vector<std::pair<std::string, std::string>> env;  // on top of the test's environment
-  bool unprivileged = false;  // as a user without root's rights (program_run.h)
+  std::chrono::seconds limit{60};  // a run still going then is killed: a hang fails, never waits
+  bool unprivileged = false;       // as a user without root's rights (ProgramCall::unprivileged)
 };
 
 // The run's transcript, with what else the run left.

@@ -66,6 +66,77 @@ TEST_F(InspectKeyed, DamagedFileGetsOneLinePerFaultAndStatus1) {
                        "of page 1 item 1\n");
 }
 
+// Sound files unlike the ones the engine writes get a note line each and status 0; damage status
+// 1, with the notes of the same file beside its faults.
+TEST_F(InspectKeyed, SoundDeviationIsANoteWithStatus0AndDamageStatus1) {
+  auto withI32 = [](std::vector<std::uint8_t> r, std::size_t at, std::int32_t v) {
+    PutI32(r, at, v);
+    return r;
+  };
+  auto withLength = [](std::vector<std::uint8_t> r, std::uint16_t l) {
+    PutU16Le(&r[kHeaderRecordLength], l);
+    return r;
+  };
+  const auto leaf = PageRecord(8, 0, {{"A", 1, 0}, {"B", 2, 0}});
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::uint8_t>> records;
+    std::string tail;  // bytes after the records
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> notes;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"index: header length, free count, end-of-file mark",
+       {withLength(HeaderRecord(243, -1, 3, 1), 187), leaf},
+       "\x1A",
+       {"--key", "8"},
+       0,
+       {"1 bytes past the last whole record (not counted as a record)",
+        "header: record length 187, expected 243 (reported as 1004 on opening; the records are "
+        "read with 243)",
+        "header: free count 3 beside an empty free chain (nothing reads it)"},
+       {}},
+      {"data file of another length than asked for",
+       {withLength(HeaderRecord(26, -1, 0, 0), 52), std::vector<std::uint8_t>(26, 0)},
+       "",
+       {"--record-length", "26"},
+       0,
+       {"header: record length 52, expected 26 (reported as 1003 on opening; the records are read "
+        "with 26)"},
+       {}},
+      {"index: a note beside damage",
+       {HeaderRecord(243, -1, 1, 1), withI32(leaf, kPageLeftmost, 9)},
+       "",
+       {"--key", "8"},
+       1,
+       {"header: free count 1 beside an empty free chain (nothing reads it)"},
+       {"page 1: some children 0, others not", "page 1 leftmost child: page 9 outside the file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRecords("file", c.records);
+    {
+      std::string bytes = ReadHostFile(Host("file")) + c.tail;
+      WriteHostFile(Host("file"), bytes);
+    }
+    std::vector<std::string> args = {"inspect", "keyed", Host("file")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramResult r = RunTool(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::string notes;
+    for (const std::string& n : c.notes) notes += Host("file") + ": note: " + n + "\n";
+    EXPECT_NE(r.out.find(notes), std::string::npos) << r.out;
+    std::string faults;
+    for (const std::string& f : c.faults) faults += "kolva-tool: " + Host("file") + ": " + f + "\n";
+    EXPECT_EQ(r.err, faults);
+    if (c.status == 0)
+      EXPECT_NE(r.out.find(Host("file") + ": sound, with notes\n"), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(r.out.find(": sound"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(InspectKeyed, WrongUsage) {
   EXPECT_EQ(RunTool({"inspect", "keyed"}).status, 2);
   EXPECT_EQ(RunTool({"inspect", "keyed", Host("x"), "--dups"}).status, 2);

@@ -64,11 +64,14 @@ TEST_F(InspectToolTest, ProductCatalogueIsSound) {
   EXPECT_NE(run.out.find("  U      1  numbers 2300..2300"), std::string::npos) << run.out;
   CatalogueCheck check = CheckCatalogue(test::ReadHostFile(text));
   EXPECT_TRUE(check.faults.empty());
+  EXPECT_TRUE(check.notes.empty());
+  EXPECT_TRUE(check.loads);
+  EXPECT_EQ(run.out.find("note:"), std::string::npos) << run.out;
   EXPECT_EQ(check.categories[6].records, 1u);
   EXPECT_EQ(check.categories[6].lowest, 2300);
 }
 
-TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
+TEST_F(InspectToolTest, CatalogueFaultsAndNotesAreListedOneALine) {
   std::string bytes;
   std::size_t line = 0;
   std::string reason;
@@ -82,21 +85,53 @@ TEST_F(InspectToolTest, CatalogueFaultsAreListedOneALine) {
   ProgramResult run = RunTool({"inspect", "catalogue", path});
   EXPECT_EQ(run.status, 1);
   std::string p = "kolva-tool: " + path + ": offset ";
-  for (std::string want :
-       {p + "752: a partial record of 1 bytes (the load fails there)\n",
-        p + "282: length byte 95 above 90 (read as 90)\n",
-        p + "658: category T after U (the program files it under U, where it is never found)\n",
-        p + "658: duplicate T 1 (only the first is ever found)\n",
-        p + "0: missing E 9406, which the program asks for\n",
-        p + "0: missing U 2300, which the program asks for\n"})
+  for (std::string want : {p + "0: missing E 9406, which the program asks for\n",
+                           p + "0: missing U 2300, which the program asks for\n"})
     EXPECT_NE(run.err.find(want), std::string::npos) << want << run.err;
-  // The tool prints what the check found, one line each.
+  std::string n = path + ": note: offset ";
+  for (std::string want :
+       {n + "282: length byte 95 above 90 (read as 90)\n",
+        n + "752: a partial record of 1 bytes after the last (never read)\n",
+        n + "658: category T after U (the program files it under U, where it is never found)\n"})
+    EXPECT_NE(run.out.find(want), std::string::npos) << want << run.out;
+  // The tool prints what the check found, one line each: faults on stderr, notes on stdout.
   CatalogueCheck check = CheckCatalogue(bytes);
   for (const CatalogueFault& f : check.faults)
     EXPECT_NE(run.err.find(p + std::to_string(f.offset) + ": " + f.what + "\n"), std::string::npos)
         << f.what;
+  for (const CatalogueFault& f : check.notes)
+    EXPECT_NE(run.out.find(n + std::to_string(f.offset) + ": " + f.what + "\n"), std::string::npos)
+        << f.what;
+  EXPECT_EQ(check.notes.size(), 3u);
   EXPECT_EQ(check.records, 8u);
   EXPECT_EQ(check.categories[5].records, 2u);  // T 1 in its place and again after U
+}
+
+// The product's catalogue with records that no lookup finds and a long length byte: sound, with a
+// note line for each, status 0.
+TEST_F(InspectToolTest, SoundCatalogueUnlikeTheCompilersGetsNotesAndStatus0) {
+  std::string text = dir_ + "/text.txt";
+  ASSERT_EQ(RunTool({"textdat", "compile", test::SourcePath("media/catalogue.txt"), text}).status,
+            0);
+  std::string bytes = test::ReadHostFile(text);
+  std::string first = bytes.substr(0, 94);  // an E record
+  first[4] = 'X';
+  bytes = std::string(
+              "A\x01\x00\x01"
+              "a",
+              5) +
+          std::string(89, '\0') + bytes.substr(0, 94) + first + bytes.substr(94);
+  bytes[3] = static_cast<char>(91);
+  WriteHostFile(text, bytes);
+  ProgramResult run = RunTool({"inspect", "catalogue", text});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string n = text + ": note: offset ";
+  EXPECT_NE(run.out.find(n + "0: A 1 before the first category (the program files it nowhere)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(n + "0: length byte 91 above 90 (read as 90)\n"), std::string::npos);
+  EXPECT_NE(run.out.find(n + "188: duplicate E "), std::string::npos) << run.out;
 }
 
 }  // namespace
