@@ -165,6 +165,7 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
       MakeDir(std::string(kProductFolder) + "\\" + std::string(folder));
       ClearIoResult();
     }
+    HoldTargetFoldersOrEnd(letter);
 
     ExtractHooks hooks;
     hooks.showStatus = [this](std::string_view text) { Label5->SetText(text); };

@@ -12,6 +12,11 @@
 // architecture and under the sanitizers; a kill before the first change of the data is as good a
 // moment as one in the middle of a conversion pass, and only the rerun's result is judged.
 //
+// The restore over a club's data (its master record missing) is judged by what it keeps: after the
+// kill and after the rerun, every byte of each of the club's files is still on the drive, in the
+// data folder or in a folder a restore moved it into, and the rerun's success messages stand over
+// the club's data or the chosen set's, never over others.
+//
 // The restore writes the master record last, under a name of its own that becomes STAMM.DAT when
 // every other file is complete: the setup restores only when STAMM.DAT is missing, so a master
 // record written first (as sets list it) made a rerun after a kill in the restore keep
@@ -38,8 +43,9 @@ const char kKillNote[] = "kolva: fault kill at ";
 
 // Runs the installation of the box as Sandbox::Run does, killed on entry to operation n. Its
 // transcript is not read: a kill may end it in the middle of a line.
-ProgramResult RunKilled(Sandbox& box, const std::vector<std::string>& windows, long long n) {
-  WriteHostFile(box.Root() + "/killed.txt", ScriptAnswering(windows));
+ProgramResult RunKilled(Sandbox& box, const std::vector<std::string>& windows, long long n,
+                        const AnswerChoices& choices = {}) {
+  WriteHostFile(box.Root() + "/killed.txt", ScriptAnswering(windows, choices));
   ProgramCall call;
   call.args = {KOLVA_SETUP_BIN,
                "--drives",
@@ -118,6 +124,73 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CrashRerun, ::testing::Values(0, 1), CaseName);
+
+// The killed run takes the preselected set, the club's, or the seed set in the first row, which
+// lacks one of the club's files; the rerun always takes the preselected one.
+struct ClubCrashCase {
+  const char* name;
+  AnswerChoices choices;  // of the killed run
+};
+
+class CrashRerunOverClubData : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrashRerunOverClubData, EveryMomentKeepsEveryByteOfTheClubsFiles) {
+  const ClubCrashCase kCases[] = {
+      {"the club's set", {}},
+      {"the seed set, then the club's", {{"Tbtabfrm", "Tbtabfrm row 1\nTbtabfrm key Enter\n"}}},
+  };
+  const ClubCrashCase& c = kCases[GetParam()];
+  const Scenario& scenario = kClubRestore;
+  std::vector<std::string> windows = {"Tsetupfrm"};
+  long long operations = 0;
+  {
+    Sandbox box;
+    scenario.prepare(box);
+    AnsweredRun r = RunInBox(box, windows, {"--fault", kCountingRule}, 40, c.choices);
+    ASSERT_EQ(ClubRerunShortfall(r, box.Root() + "/drives"), "") << r.run.err;
+    ASSERT_FALSE(r.run.Of("window", "Tbtabfrm").empty());
+    ASSERT_FALSE(r.run.Of("exit").empty());
+    operations = r.run.Of("exit").back()["faults"].toArray()[0].toInteger();
+  }
+  ASSERT_GE(operations, kMoments);
+
+  std::map<std::string, int> outcomes;
+  for (long long i = 0; i < kMoments; ++i) {
+    const long long n = 1 + i * (operations - 1) / (kMoments - 1);
+    Sandbox box;
+    scenario.prepare(box);
+    ProgramResult killed = RunKilled(box, windows, n, c.choices);
+    auto note = killed.err.find(kKillNote);
+    ASSERT_TRUE(killed.status == 128 + 9 && note != std::string::npos)
+        << scenario.name << ": the run ended before operation " << n << " with status "
+        << killed.status << "\n"
+        << killed.err;
+    std::string at = killed.err.substr(note + sizeof kKillNote - 1);
+    at = at.substr(0, at.find('\n'));
+    std::string moment = std::string(scenario.name) + ", " + c.name + ": killed before operation " +
+                         std::to_string(n) + " of " + std::to_string(operations) + " (" + at + ")";
+    const std::string drives = box.Root() + "/drives";
+    std::string lost = ClubFileLost(drives);
+    EXPECT_EQ(lost, "") << moment;
+
+    std::vector<std::string> rerunWindows = {"Tsetupfrm"};
+    AnsweredRun rerun = RunInBox(box, rerunWindows);
+    std::string outcome = ClubRerunShortfall(rerun, drives);
+    EXPECT_EQ(outcome, "") << moment << ", then run again\n" << rerun.run.err;
+    ++outcomes[!lost.empty()     ? "killed: the club's " + lost
+               : outcome.empty() ? "every club file kept"
+                                 : outcome];
+  }
+  std::cout << scenario.name << ", " << c.name << ": " << operations << " file operations, "
+            << kMoments << " moments killed\n";
+  for (const auto& [outcome, count] : outcomes)
+    std::cout << "  " << count << "  " << outcome << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CrashRerunOverClubData, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "ClubsSet" : "SeedSetThenClubs");
+                         });
 
 }  // namespace
 }  // namespace kolva::test

@@ -5,7 +5,12 @@
 // reports, tell the user when it did not reach the clean run's result, never close with the
 // success information over data unlike the clean run's unless it reported the fault and noted it
 // in the master record, and leave the files of the steps it did not reach as they were. After a
-// faulted update, a plain rerun must reach the clean run's data byte for byte.
+// faulted update, a plain rerun must reach the clean run's data byte for byte. The restore over a
+// club's data is judged by what it keeps: faults at every k-th operation and from every k-th on,
+// and at each search, rename and folder creation with the codes a search, a rename or a creation
+// ends with (once and lasting); after the faulted run and after a plain rerun every byte of each of
+// the club's files is still on the drive, and no success message stands over data that are neither
+// the club's nor the chosen set's.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -413,6 +418,138 @@ std::string LastingCaseName(const ::testing::TestParamInfo<std::tuple<int, int>>
 INSTANTIATE_TEST_SUITE_P(UpdateFrom43, LastingFaultSweep,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
                          LastingCaseName);
+
+// The restore over a club's data. Its clean run and every faulted one choose the club's newer set
+// (the preselected one) in the viewer.
+struct ClubClean {
+  std::vector<std::string> windows;
+  std::map<std::string, long long> operations;  // by kind: any, find, rename, mkdir
+};
+
+constexpr const char* kClubKinds[] = {"any", "find", "rename", "mkdir"};
+
+ClubClean RunClubClean() {
+  ClubClean c;
+  c.windows = {"Tsetupfrm"};
+  std::vector<std::string> counting;
+  for (const char* kind : kClubKinds) counting.push_back(std::string(kind) + ":1000000000:5");
+  Outcome o = RunFaulted(kClubRestore, counting, c.windows, kMaxReports);
+  const ScriptedRun& r = o.answered.run;
+  EXPECT_TRUE(o.answered.settled);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ShowedClosing(r));
+  EXPECT_FALSE(r.Of("window", "Tbtabfrm").empty());
+  const std::string drives = o.box->Root() + "/drives";
+  EXPECT_EQ(ClubFileLost(drives), "");
+  EXPECT_EQ(SuccessOverForeignData(r, drives), "");
+  std::vector<long long> matched = MatchedOf(r);
+  EXPECT_EQ(matched.size(), std::size(kClubKinds));
+  for (std::size_t i = 0; i < matched.size() && i < std::size(kClubKinds); ++i)
+    c.operations[kClubKinds[i]] = matched[i];
+  std::cout << kClubRestore.name << ":";
+  for (const auto& [kind, count] : c.operations) std::cout << " " << count << " " << kind;
+  std::cout << "\n";
+  return c;
+}
+
+// What a faulted run over the club's data did wrong, "" when nothing: it ends by itself, keeps
+// every club file, and shows no success over foreign data.
+std::string ClubShortfall(const AnsweredRun& answered, const std::string& drives) {
+  const ScriptedRun& r = answered.run;
+  if (!answered.settled) {
+    std::vector<std::string> told = Told(r);
+    if (told.size() > 6) told.resize(6);
+    return "still waiting after " + std::to_string(r.Of("step").size()) + " answers; told " +
+           ::testing::PrintToString(told);
+  }
+  if (r.status != 0 && r.status != 1) return "status " + std::to_string(r.status);
+  if (r.err.find("Sanitizer") != std::string::npos ||
+      r.err.find("runtime error") != std::string::npos)
+    return "sanitizer report";
+  std::string lost = ClubFileLost(drives);
+  if (!lost.empty()) return "the club's " + lost;
+  return SuccessOverForeignData(r, drives);
+}
+
+// A faulted run over the club's data, then a plain rerun.
+void JudgeClub(Outcome& o, const ClubClean& clean, long long n) {
+  const std::string drives = o.box->Root() + "/drives";
+  std::vector<long long> matched = MatchedOf(o.answered.run);
+  EXPECT_TRUE(!matched.empty() && matched[0] >= n) << "the faulted operation was not reached";
+  EXPECT_EQ(ClubShortfall(o.answered, drives), "")
+      << "after the faulted run (told " << ::testing::PrintToString(Told(o.answered.run)) << ")\n"
+      << o.answered.run.err;
+  if (::testing::Test::HasFailure()) return;
+  std::vector<std::string> windows = clean.windows;
+  AnsweredRun rerun = RunInBox(*o.box, windows, {}, clean.windows.size() + kMaxReports);
+  EXPECT_EQ(ClubRerunShortfall(rerun, drives), "")
+      << "then run again without faults (told " << ::testing::PrintToString(Told(rerun.run))
+      << ")\n"
+      << rerun.run.err;
+}
+
+// The faults over the club's data: a kind of operation (any: every one), the code it ends with,
+// lasting or not, and which N are taken (every stride-th, from the first).
+struct ClubFaults {
+  const char* name;
+  const char* kind;
+  int code;
+  bool lasting;
+  long long stride;
+};
+
+constexpr long long kClubStride = KOLVA_CLUB_STRIDE;
+constexpr long long kClubLastingStride = KOLVA_CLUB_LASTING_STRIDE;
+// A search ends with 2 (no such file), 3 (no such path) or 18 (no more files) where it finds
+// nothing; a rename refused, a folder not made.
+const ClubFaults kClubFaults[] = {
+    {"Any_Code5", "any", 5, false, kClubStride},
+    {"Any_Code32", "any", 32, false, kClubStride},
+    {"Any_Code101", "any", 101, false, kClubStride},
+    {"AnyLasting_Code5", "any", 5, true, kClubLastingStride},
+    {"AnyLasting_Code32", "any", 32, true, kClubLastingStride},
+    {"Find_Code2", "find", 2, false, 1},
+    {"Find_Code3", "find", 3, false, 1},
+    {"Find_Code18", "find", 18, false, 1},
+    {"FindLasting_Code2", "find", 2, true, 1},
+    {"FindLasting_Code3", "find", 3, true, 1},
+    {"FindLasting_Code18", "find", 18, true, 1},
+    {"Rename_Code5", "rename", 5, false, 1},
+    {"Rename_Code32", "rename", 32, false, 1},
+    {"RenameLasting_Code5", "rename", 5, true, 1},
+    {"RenameLasting_Code32", "rename", 32, true, 1},
+    {"Mkdir_Code5", "mkdir", 5, false, 1},
+    {"MkdirLasting_Code5", "mkdir", 5, true, 1},
+};
+
+void PrintTo(const ClubFaults& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class ClubDataSweep : public ::testing::TestWithParam<ClubFaults> {};
+
+TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
+  const ClubFaults& f = GetParam();
+  ClubClean clean = RunClubClean();
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const long long last = clean.operations[f.kind];
+  ASSERT_GT(last, 0);
+  const std::size_t maxWindows = clean.windows.size() + kMaxReports;
+  std::vector<std::string> windows = clean.windows;
+  for (long long n = 1; n <= last; n += f.stride) {
+    std::string fault = std::string(f.kind) + ":" + std::to_string(n) + (f.lasting ? "+:" : ":") +
+                        std::to_string(f.code);
+    SCOPED_TRACE(std::string(kClubRestore.name) + " --fault " + fault);
+    Outcome o = RunFaulted(kClubRestore, {fault}, windows, maxWindows);
+    JudgeClub(o, clean, n);
+    if (::testing::Test::HasFailure()) break;  // one failing N shows the fault
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep, ::testing::ValuesIn(kClubFaults),
+                         [](const ::testing::TestParamInfo<ClubFaults>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kolva::test

@@ -28,17 +28,39 @@ std::string AnswerFor(const std::string& window) {
   return it == kAnswers.end() ? "" : window + " " + it->second + "\n";
 }
 
-std::string ScriptAnswering(const std::vector<std::string>& windows) {
+namespace {
+
+std::string AnswerWith(const std::string& window, const AnswerChoices& choices) {
+  auto it = choices.find(window);
+  return it == choices.end() ? AnswerFor(window) : it->second;
+}
+
+// How many of `windows` the script answers before its line `line` (counted from 1).
+std::size_t AnsweredBefore(const std::vector<std::string>& windows, const AnswerChoices& choices,
+                           int line) {
+  int next = 1;  // the first line of the next answer
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    std::string answer = AnswerWith(windows[i], choices);
+    next += static_cast<int>(std::count(answer.begin(), answer.end(), '\n'));
+    if (line < next) return i;
+  }
+  return windows.size();
+}
+
+}  // namespace
+
+std::string ScriptAnswering(const std::vector<std::string>& windows, const AnswerChoices& choices) {
   std::string script;
-  for (const auto& w : windows) script += AnswerFor(w);
+  for (const auto& w : windows) script += AnswerWith(w, choices);
   return script;
 }
 
 AnsweredRun RunAnswering(std::vector<std::string>& windows, std::size_t maxWindows,
-                         const std::function<ScriptedRun(const std::string& script)>& attempt) {
+                         const std::function<ScriptedRun(const std::string& script)>& attempt,
+                         const AnswerChoices& choices) {
   AnsweredRun out;
   for (int n = 0;; ++n) {
-    out.run = attempt(ScriptAnswering(windows));
+    out.run = attempt(ScriptAnswering(windows, choices));
     auto errors = out.run.Of("script-error");
     if (errors.empty() || (out.run.status != 3 && out.run.status != 4)) return out;
     // "W waits and the script has no step left", "W is waiting, not V": W waits at that line.
@@ -48,8 +70,8 @@ AnsweredRun RunAnswering(std::vector<std::string>& windows, std::size_t maxWindo
     bool mismatch = reason.find(" is waiting, not ") != std::string::npos;
     // The answers the run took before it waited there.
     std::size_t taken =
-        exhausted ? windows.size() : static_cast<std::size_t>(errors[0]["line"].toInt() - 1);
-    if ((!exhausted && !mismatch) || AnswerFor(waiting).empty() || n >= kMaxAttempts ||
+        exhausted ? windows.size() : AnsweredBefore(windows, choices, errors[0]["line"].toInt());
+    if ((!exhausted && !mismatch) || AnswerWith(waiting, choices).empty() || n >= kMaxAttempts ||
         taken >= maxWindows) {
       out.settled = false;
       return out;

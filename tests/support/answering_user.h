@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ namespace kolva::test {
 // start window goes on; every report is acknowledged.
 std::string AnswerFor(const std::string& window);
 
-// The script answering `windows` in order.
-std::string ScriptAnswering(const std::vector<std::string>& windows);
+// Answers that replace the table's for some windows, by window: a choice other than the way on
+// (the first row of the table viewer), one or more script lines each.
+using AnswerChoices = std::map<std::string, std::string>;
+
+// The script answering `windows` in order, each as `choices` say where they name it.
+std::string ScriptAnswering(const std::vector<std::string>& windows,
+                            const AnswerChoices& choices = {});
 
 struct AnsweredRun {
   ScriptedRun run;  // the last run
@@ -34,6 +40,7 @@ struct AnsweredRun {
 // installation over files laid out afresh each time it is called. `windows` holds the answers to
 // try first and keeps those that were needed; answers left over at the end of a run are no error.
 AnsweredRun RunAnswering(std::vector<std::string>& windows, std::size_t maxWindows,
-                         const std::function<ScriptedRun(const std::string& script)>& attempt);
+                         const std::function<ScriptedRun(const std::string& script)>& attempt,
+                         const AnswerChoices& choices = {});
 
 }  // namespace kolva::test
