@@ -82,7 +82,8 @@ mount_all() {
   mount -t proc proc "$target/proc" &&
     mount -t sysfs sysfs "$target/sys" &&
     mount --rbind /dev "$target/dev" && mount --make-rslave "$target/dev" &&
-    cp /etc/resolv.conf "$target/etc/resolv.conf"
+    cp /etc/resolv.conf "$target/etc/resolv.conf" &&
+    echo "127.0.1.1 $(hostname)" >>"$target/etc/hosts"
 }
 
 # The clone's source: HEAD of this tree as a bundle (what is committed, nothing else).
