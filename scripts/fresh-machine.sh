@@ -5,7 +5,8 @@
 #   1. as a plain user on a machine without sudo: git and make only; `make demo` must say what to do
 #   2. runs the README's prerequisite line (as root)
 #   3. as a plain user with sudo: make demo, make test (make installs the packages through sudo,
-#      which must ask no question: no "debconf: unable to initialize frontend")
+#      which must ask no question: no "debconf: unable to initialize frontend"); the work tree is
+#      as cloned but for build/, and configuring printed no "Could NOT find"
 #   4. as root, in a clone of its own: make demo, make test
 #   5. make package, the README's install command, and the installed kolva-setup's example (the
 #      lines under "Example" in its --help, which its manual page carries too)
@@ -138,6 +139,8 @@ step "README prerequisite line (root)" as_root "$prerequisite" || exit 1
 step "user: may use sudo" allow_sudo || exit 1
 step "user (sudo): make demo" user_make demo
 step "user (sudo): make test" user_make test
+step "user: work tree clean, configure said no \"Could NOT\"" \
+  as_user "cd kolva-setup && git status --porcelain --ignored | grep -v '^!! build/\$' | tee /dev/stderr | wc -l | grep -qx 0 && ! grep -n 'Could NOT' build/default.log"
 step "root: git clone" as_root "cd /root && git clone -q /tmp/kolva-setup.bundle kolva-setup"
 step "root: make demo" as_root "cd /root/kolva-setup && make demo"
 step "root: make test" as_root "cd /root/kolva-setup && make test"
