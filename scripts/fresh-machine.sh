@@ -54,13 +54,13 @@ step() {
   local name=$1 start=$SECONDS status log
   shift
   step=$((step + 1))
-  log=$logs/$(printf '%02d' "$step")-${name// /-}.log
+  log=$logs/$(printf '%02d' "$step")-$(tr -c 'A-Za-z0-9.\n' '-' <<<"$name" | tr -s '-').log
   "$@" >"$log" 2>&1 </dev/null
   status=$?
   if [ "$status" = 0 ]; then
-    printf '%2d. %-52s ok      %5d s\n' "$step" "$name" $((SECONDS - start))
+    printf '%2d. %-56s ok      %5d s\n' "$step" "$name" $((SECONDS - start))
   else
-    printf '%2d. %-52s FAILED  %5d s  (status %d; %s)\n' "$step" "$name" $((SECONDS - start)) \
+    printf '%2d. %-56s FAILED  %5d s  (status %d; %s)\n' "$step" "$name" $((SECONDS - start)) \
       "$status" "$log"
     tail -n 15 "$log" | sed 's/^/      /'
     failed=$((failed + 1))
@@ -146,8 +146,8 @@ step "root: make demo" as_root "cd /root/kolva-setup && make demo"
 step "root: make test" as_root "cd /root/kolva-setup && make test"
 step "user: make package" as_user "cd kolva-setup && make package"
 install_line=$(sed -n 's/^    \(sudo apt-get install \.\/.*\.deb\)  .*/\1/p' "$src/README.md")
-step "user: ${install_line:-no install line in README.md}" \
-  as_user "cd kolva-setup && ${install_line:-false}"
+step "user: the README's install command" \
+  as_user "cd kolva-setup && echo '${install_line:-no install line in README.md}' && ${install_line:-false}"
 step "installed kolva-setup's example (user)" example
 step "man kolva-setup" as_user "MANWIDTH=100 man kolva-setup | grep -A3 '^EXIT STATUS'"
 
