@@ -1,11 +1,21 @@
 # The two commands: `make demo` and `make test`. Each installs what the build needs on a fresh
-# Debian machine, configures, builds and runs.
+# Debian machine, configures, builds and runs. Before them a machine needs git, make and, for a
+# plain user, sudo (README.md, "Before the first command").
 
 DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                    libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
                    xauth xvfb clang-format python3 dpkg-dev help2man lintian man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-JOBS ?= $(shell nproc)
+# The job count of the build and the tests: JOBS=N if given, else make's own -j N (make -j4 demo,
+# or MAKEFLAGS=-j4), else $$CMAKE_BUILD_PARALLEL_LEVEL, else the number of processors. A plain
+# `make -j` (no limit) counts as the number of processors. Read when a recipe runs: make adds its
+# -j N to MAKEFLAGS only after it has read this file.
+MAKE_JOBS = $(filter-out -j,$(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))))
+JOBS ?= $(or $(MAKE_JOBS),$(CMAKE_BUILD_PARALLEL_LEVEL),$(shell nproc))
+# The build's own make runs with -j $(JOBS) of its own, not in the jobserver of this one.
+CMAKE_BUILD = env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build
+# No __pycache__ beside the scripts the tests run.
+export PYTHONDONTWRITEBYTECODE := 1
 PRESET ?= default
 BUILD := build/$(PRESET)
 
@@ -19,16 +29,23 @@ deps:
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
+	  if [ -n "$(SUDO)" ] && ! command -v sudo >/dev/null; then \
+	    echo "make: these Debian packages are missing:$$missing"; \
+	    echo "make: installing them needs root, and sudo is not installed. Either install them as root:"; \
+	    echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends$$missing'"; \
+	    echo "or install sudo and allow yourself to use it (as root: apt-get install sudo && adduser $$(id -un) sudo, then log in again), and run make again."; \
+	    exit 1; \
+	  fi; \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update -q && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
 configure: deps
 	cmake --preset $(PRESET)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
 # Both list the slowest cases at the end (scripts/run-tests.sh).
 test: build
@@ -44,14 +61,11 @@ check: build
 asan-test:
 	$(MAKE) test PRESET=asan
 
-# The demos show their run, not the build: configuring and building write $(BUILD).log, which is
-# shown when they fail, without make's directory lines and the progress lines.
+# The demos show their run, not the build: configuring and building write $(BUILD).log, and one
+# line says how far the build is and, at its end, how long it took (scripts/quiet-build.sh). A
+# failed build's output is shown without make's directory lines and the progress lines.
 quiet-build: deps
-	@mkdir -p $(dir $(BUILD))
-	@echo "Building in $(BUILD) (output: $(BUILD).log)"
-	@{ cmake --preset $(PRESET) && cmake --build $(BUILD) -j $(JOBS); } >$(BUILD).log 2>&1 || { \
-	  grep -v -E '^(g?make\[[0-9]+\]: (Entering|Leaving) directory|\[ *[0-9]+%\] )' $(BUILD).log; \
-	  echo "The build failed; its whole output: $(BUILD).log"; exit 1; }
+	@env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL ./scripts/quiet-build.sh $(PRESET) $(BUILD) $(JOBS)
 
 demo: quiet-build
 	@./scripts/demo.sh $(BUILD)

@@ -1,6 +1,6 @@
 # Installing and packaging: `cmake --install BUILD --prefix DIR` puts kolva-setup and kolva-tool
-# into DIR/bin, their manual pages into DIR/share/man/man1 and the copyright file and changelog
-# into DIR/share/doc/kolva-setup; `make package` (CPack) builds a Debian package of the same files.
+# into DIR/bin, their manual pages into DIR/share/man/man1, the copyright file and changelog
+# into DIR/share/doc/kolva-setup and the demo medium into DIR/share/kolva-setup; `make package` (CPack) builds a Debian package of the same files.
 # Everything that carries a version takes the project's: both programs' --version, the package
 # and the changelog's latest entry.
 include(GNUInstallDirs)
@@ -41,6 +41,31 @@ add_custom_command(
 add_custom_target(package_docs ALL DEPENDS ${KOLVA_MAN_PAGES} ${KOLVA_CHANGELOG}.gz)
 
 install(FILES ${KOLVA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The demo installation medium (scripts/make-medium.sh, from media/) and the demo's scripted user,
+# so that the installed program can be tried: DIR/share/kolva-setup/medium and
+# DIR/share/kolva-setup/demo-script.txt, which the example of kolva-setup's manual page uses.
+set(KOLVA_MEDIUM_DIR ${PROJECT_BINARY_DIR}/package-medium)
+set(KOLVA_MEDIUM_SOURCES
+    media/catalogue.txt media/manifest.txt media/banks.csv
+    media/programs/KOLVA.EXE media/programs/PAXUM.EXE media/programs/SELDRIN.EXE
+    media/programs/liesmich.txt
+    "media/documents/Informationen zu KOLVA-Demo.txt" media/documents/KOLVA-Handbuch.txt
+    "media/documents/Ratgeber für Vereinsbuchführung.txt"
+    "media/documents/Struktur des Kontenrahmens.txt"
+    scripts/make-medium.sh scripts/make-pdf.sh)
+list(TRANSFORM KOLVA_MEDIUM_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+add_custom_command(
+  OUTPUT ${KOLVA_MEDIUM_DIR}/k_olvaD.000
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOLVA_MEDIUM_DIR}
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-medium.sh ${PROJECT_BINARY_DIR} ${KOLVA_MEDIUM_DIR}
+  DEPENDS kolva-tool ${KOLVA_MEDIUM_SOURCES}
+  COMMENT "The demo medium of the package"
+  VERBATIM)
+add_custom_target(package_medium ALL DEPENDS ${KOLVA_MEDIUM_DIR}/k_olvaD.000)
+set(KOLVA_SHARE_DIR ${CMAKE_INSTALL_DATAROOTDIR}/kolva-setup)
+install(DIRECTORY ${KOLVA_MEDIUM_DIR}/ DESTINATION ${KOLVA_SHARE_DIR}/medium)
+install(FILES ${PROJECT_SOURCE_DIR}/media/demo-script.txt DESTINATION ${KOLVA_SHARE_DIR})
 set(KOLVA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kolva-setup)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${KOLVA_CHANGELOG}.gz
         DESTINATION ${KOLVA_DOC_DIR})

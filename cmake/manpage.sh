@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page of a program, made from its own --help and --version by help2man, so that the
-# page says what the program says.
+# page says what the program says: its DESCRIPTION, OPTIONS, EXIT STATUS, ENVIRONMENT, FILES and
+# EXAMPLES are the paragraphs of --help.
 #   cmake/manpage.sh PROGRAM NAME SEE_ALSO OUT
 # PROGRAM: the built program; NAME: the page's one-line description; SEE_ALSO: the other page
 # ("kolva-tool(1)"); OUT: the page (OUT.gz beside it is the compressed copy the package installs).
@@ -31,10 +32,21 @@ verbatim() {
   echo ".BR ${see_also%(*} (${see_also#*(}"
 } >"$work/include"
 
+# help2man makes the sections ENVIRONMENT, FILES and EXAMPLES of the lines "Environment:",
+# "Files:" and "Examples:" of --help, and a section of its own of a line "*Name*": the program it
+# runs is a stand-in of the same name that turns "Exit status:" into "*Exit status*".
+real=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+mkdir "$work/bin"
+stand_in=$work/bin/$(basename "$program")
+printf '#!/bin/sh\n"%s" "$@" | sed "s/^Exit status:\\$/*Exit status*/"\n' "$real" >"$stand_in"
+chmod +x "$stand_in"
+
 # help2man runs the program by a name without a folder in the page: call it from its folder. The
 # texts are UTF-8 (kolva-tool pack's help names a file with an umlaut), which help2man, working in
 # locale C unless told otherwise, would write as "?".
-env -C "$(dirname "$program")" help2man --locale=C.UTF-8 --no-info --section=1 --name="$name" \
+env -C "$work/bin" help2man --locale=C.UTF-8 --no-info --section=1 --name="$name" \
   --include="$work/include" --output="$work/page" "./$(basename "$program")"
-mv "$work/page" "$out"
+# The examples as --help shows them: lines not filled, so that a command is never broken.
+awk '/^\.SH / { if (examples) print ".fi"; examples = ($0 == ".SH EXAMPLES") }
+     { print } examples && /^\.SH / { print ".nf" }' "$work/page" >"$out"
 gzip -9 -n -c "$out" >"$out.gz"

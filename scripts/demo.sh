@@ -6,7 +6,7 @@
 set -euo pipefail
 build=${1:-build/default}
 root=$(cd "$(dirname "$0")/.." && pwd)
-demo=build/demo
+demo=${DEMO_DIR:-build/demo}
 drives=$demo/drives
 
 # Sandbox drive map: C the target drive with 50 MB reported free, D the medium, E a drive without

@@ -2,7 +2,7 @@
 # window-pictures.sh BUILD [OUTDIR]: runs the demo's first installation and its update with their
 # scripts in real windows on an X server of their own (xvfb-run, package xvfb) and keeps a PNG of
 # every window in OUTDIR (default docs/pictures): first-NN-CLASS.png and update-NN-CLASS.png,
-# numbered in the order the windows closed.
+# numbered in the order the windows opened.
 set -euo pipefail
 build=${1:-build/default}
 root=$(cd "$(dirname "$0")/.." && pwd)

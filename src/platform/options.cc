@@ -40,6 +40,65 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", "the program's version"},
 };
 
+// kolva-setup's --help around its options: what it is and does, where it is started, the drive
+// map, and after the options its exit statuses, environment, files and an example that runs from
+// the installed package. The manual page is made from this text (help2man): "Exit status:",
+// "Environment:", "Files:" and "Examples:" become its sections.
+constexpr std::string_view kSetupAbout =
+    "Installs KOLVA, the membership-management program for clubs, from its installation medium, "
+    "or\n"
+    "updates an installation. It asks for the target drive, extracts the program files from the\n"
+    "medium's archive into \\WKOLVAD on that drive, and then restores the product data from the\n"
+    "medium's backup set (a first installation) or converts the data found there to the current\n"
+    "data version (an update); it ends with a closing message and the closing screen.\n"
+    "\n"
+    "Start it in the folder of the installation medium: the folder that holds the archive\n"
+    "k_olvaD.000 and k_olvaD.dat, the documents and the backup set MIT00000. Without --script it\n"
+    "shows its windows and waits for the user.\n"
+    "\n"
+    "Drives are folders of a drive map: each entry c, d, ... of the map's folder (a folder or a\n"
+    "link to one) is the root of that drive, and an optional drives.ini in it gives a drive its\n"
+    "free space (free = BYTES), takes its medium out (ready = no) or protects it (protected = "
+    "yes).\n"
+    "The medium's folder must lie on one of the drives. The map is the folder of --drives, else\n"
+    "$KOLVA_DRIVES, else the default map $XDG_DATA_HOME/kolva-setup/drives\n"
+    "(~/.local/share/kolva-setup/drives), which is made on first use with an empty drive c and a\n"
+    "drive z that is the root folder / (so that every folder lies on drive Z).\n"
+    "\n";
+constexpr std::string_view kSetupAfter =
+    "\n"
+    "Exit status:\n"
+    "  0  the run ended in order: installed, updated, cancelled by the user, or refused because\n"
+    "     another run is installing on the same drive\n"
+    "  1  a fatal error: the run showed its report (a file it could not read or write) and ended\n"
+    "  2  a bad option, or the current folder lies on no drive of the drive map\n"
+    "  3  a script that cannot be read, a step for a window that is not waiting, or a failed\n"
+    "     expect (--script)\n"
+    "  4  the script was done while a window still waited for the user (--script)\n"
+    "\n"
+    "Environment:\n"
+    "  KOLVA_DRIVES     the drive map when --drives is not given\n"
+    "  XDG_DATA_HOME    where the default drive map lies (else ~/.local/share)\n"
+    "  KOLVA_MUTEX_DIR  the folder of the named mutexes when --mutex-dir is not given (else\n"
+    "                   $XDG_RUNTIME_DIR/kolva-mutex-UID, else /tmp/kolva-mutex-UID)\n"
+    "  DISPLAY          the X display of the windows; a scripted run without --show needs none\n"
+    "\n"
+    "Files:\n"
+    "  k_olvaD.000, k_olvaD.dat       the medium's archive: its directory and its chunks\n"
+    "  MIT00000.W01, MIT00000.001     the medium's backup set, restored on a first installation\n"
+    "  drives.ini                     in the drive map: free space, readiness, protection\n"
+    "  /usr/share/kolva-setup/medium  the demo installation medium of the package, and beside it\n"
+    "                                 demo-script.txt, the scripted user of the example below\n"
+    "\n"
+    "Examples:\n"
+    "A first installation from the package's demo medium into a sandbox drive map (drive C a new\n"
+    "empty folder, drive D the medium), answered by the demo's scripted user; the transcript\n"
+    "tells what the run showed:\n"
+    "  $ mkdir -p /tmp/kolva-demo/c && ln -sfn /usr/share/kolva-setup/medium /tmp/kolva-demo/d\n"
+    "  $ cd /tmp/kolva-demo/d && kolva-setup --drives /tmp/kolva-demo --script "
+    "/usr/share/kolva-setup/demo-script.txt --transcript /tmp/kolva-demo/transcript.jsonl\n"
+    "  $ ls /tmp/kolva-demo/c/WKOLVAD\n";
+
 const OptionSpec* FindOption(std::string_view name) {
   for (const OptionSpec& o : kOptions)
     if (o.name == name) return &o;
@@ -123,13 +182,16 @@ std::string PlatformUsage(std::string_view program) {
   };
   std::size_t width = 0;
   for (const OptionSpec& o : kOptions) width = std::max(width, left(o).size());
-  std::string usage = "usage: " + ProgramName(program) +
-                      " [OPTION]...\n\nOptions (all programs on the platform layer take them):\n";
+  const bool setup = ProgramName(program) == "kolva-setup";
+  std::string usage = "usage: " + ProgramName(program) + " [OPTION]...\n\n";
+  if (setup) usage += kSetupAbout;
+  usage += "Options (all programs on the platform layer take them):\n";
   for (const OptionSpec& o : kOptions) {
     std::string line = "  " + left(o);
     line.resize(2 + width + 2, ' ');
     usage += line + std::string(o.help) + "\n";
   }
+  if (setup) usage += kSetupAfter;
   return usage;
 }
 

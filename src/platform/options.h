@@ -31,7 +31,8 @@ struct PlatformOptions {
 // after them are not looked at.
 bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& out, std::string* error);
 
-// The usage of a program on the platform layer with every option, one per line; and its version
+// The usage of a program on the platform layer with every option, one per line (kolva-setup's
+// also says what it is and does, its exit statuses, environment, files and an example); its version
 // line ("kolva-setup 0.1"). program: argv[0] (its folder is dropped).
 std::string PlatformUsage(std::string_view program);
 std::string PlatformVersion(std::string_view program);

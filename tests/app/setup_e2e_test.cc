@@ -363,6 +363,8 @@ TEST(SetupOptions, ReadmeListsTheOptionsAsHelpPrintsThem) {
   for (std::string line; std::getline(help, line);) {
     if (line.starts_with("Options"))
       options = true;
+    else if (options && line.empty())
+      break;  // the end of the options' paragraph
     else if (options && line.starts_with("  "))
       printed += line.substr(2) + "\n";
   }

@@ -5,7 +5,10 @@
 #   package_test.sh lintian DIR           lintian, Debian's package checker, says nothing about it
 #   package_test.sh manpages DIR          each program's manual page renders without a warning and
 #                                         says every line of the program's --help (and, for a
-#                                         program with subcommands, of each subcommand's --help)
+#                                         program with subcommands, of each subcommand's --help),
+#                                         a heading line of --help ("Exit status:") as its section;
+#                                         and both pages have the sections DESCRIPTION, OPTIONS or
+#                                         SUBCOMMANDS, EXIT STATUS, ENVIRONMENT, FILES and EXAMPLES
 #   package_test.sh version DIR VERSION   the package, its changelog's latest entry, both programs'
 #                                         --version and both manual pages carry VERSION
 set -euo pipefail
@@ -39,8 +42,12 @@ build)
   dpkg-deb -x "$deb" "$dir/root"
   files=$(cd "$dir/root" && find . -type f | sort | tr '\n' ' ')
   expected="./usr/bin/kolva-setup ./usr/bin/kolva-tool ./usr/share/doc/kolva-setup/changelog.gz "
-  expected+="./usr/share/doc/kolva-setup/copyright ./usr/share/man/man1/kolva-setup.1.gz "
-  expected+="./usr/share/man/man1/kolva-tool.1.gz "
+  expected+="./usr/share/doc/kolva-setup/copyright ./usr/share/kolva-setup/demo-script.txt "
+  medium=./usr/share/kolva-setup/medium
+  expected+="$medium/Informationen zu KOLVA-Demo.pdf $medium/KOLVA-Handbuch.pdf "
+  expected+="$medium/MIT00000.001 $medium/MIT00000.W01 $medium/Ratgeber für Vereinsbuchführung.pdf "
+  expected+="$medium/Struktur des Kontenrahmens.pdf $medium/k_olvaD.000 $medium/k_olvaD.dat "
+  expected+="./usr/share/man/man1/kolva-setup.1.gz ./usr/share/man/man1/kolva-tool.1.gz "
   [ "$files" = "$expected" ] || fail "files in the package: $files"
   echo "$(basename "$deb"): $files"
   ;;
@@ -76,9 +83,19 @@ manpages)
       [ -n "$help" ] || fail "$program $sub --help printed nothing"
       while IFS= read -r line; do
         line=$(words <<<"$line")
+        # A heading ("Exit status:") is the page's section of that name (EXIT STATUS).
+        if [[ "$line" =~ ^([A-Z][a-z]+( [a-z]+)*):$ ]]; then
+          heading=${BASH_REMATCH[1]^^}
+          grep -q -x "$heading" <<<"$rendered" ||
+            fail "the manual page of $program has no section $heading ($program $sub --help: $line)"
+          continue
+        fi
         [ -z "$line" ] || [[ "$page_words" == *"$line"* ]] ||
           fail "the manual page of $program lacks the line of $program $sub --help: $line"
       done <<<"$help"
+    done
+    for section in DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do
+      grep -q -x "$section" <<<"$rendered" || fail "the manual page of $program has no $section"
     done
     echo "$program(1): every line of ${#helps[@]} --help texts (${helps[*]:1})"
   done
