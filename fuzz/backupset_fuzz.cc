@@ -280,7 +280,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RestoreBackup();
   ClearIoResult();
   Require(fuzz::OpenDescriptors() == descriptors, "the restore left a file open");
-  Require(!SetDataFile.isOpen(), "the set data file is still open");
 
   Require(dialogs.size() == 1, std::to_string(dialogs.size()) + " dialogs in one restore");
   const std::string& shown = dialogs[0];

@@ -146,68 +146,21 @@ void Tsetupfrm::k_okClick() {
   RunInstallation(letter);
 }
 
+// k_okClick made the accepted letter the current drive: from here on every path without a drive
+// letter (\WKOLVAD, the data folder, the master record) lies on the target drive.
 void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
   RunOk = false;
-  std::int64_t free = DiskFree(0);
-  if (free / kBytesPerMegabyte < kRequiredMegabytes) {
-    std::string message("Auf dem Laufwerk ist nicht genügend Speicherplatz frei. "_cp);
-    message += ProductName;
-    message += " benötigt mind. "_cp;
-    message += NumberText(kRequiredMegabytes, 0);
-    message += " MB";
-    ui::ShowMessage(message);
-  } else {
+  if (EnoughSpaceFree()) {
     k_esc->SetEnabled(false);
     k_ok->SetEnabled(false);
-    MakeDir(kProductFolder);
-    ClearIoResult();
-    for (std::string_view folder : kProductSubfolders) {
-      MakeDir(std::string(kProductFolder) + "\\" + std::string(folder));
-      ClearIoResult();
-    }
+    MakeProductFolders();
     HoldTargetFoldersOrEnd(letter);
-
-    ExtractHooks hooks;
-    hooks.showStatus = [this](std::string_view text) { Label5->SetText(text); };
-    hooks.pause = [](std::int32_t ms) { Pause(ms); };
-    hooks.showWaitCursor = ShowWaitCursor;
-    hooks.showNormalCursor = ShowNormalCursor;
-    hooks.startProgramFrame = [] { StartProgramFrame(NoOpProcedure); };
-    hooks.showMessage = [](std::string_view text) { ui::ShowMessage(text); };
-    ExtractArchive(hooks);
-    if (!RunOk) {
+    if (!ExtractProgramFiles()) {
       Close();
       return;
     }
-
     Label5->SetText("Sie finden die Programme im Ordner \\WKOLVAD auf Laufwerk " + letter.str());
-
-    File master;
-    FileOpen(master, kMasterFilePath, kMasterRecordSize);
-    IoStatus = IoResult();
-    FileClose(master);
-    ClearIoResult();
-
-    // Only data that are not there are restored: a master record that exists but cannot be
-    // opened now (in use, refused, a passing fault) is opened again below, where a lasting
-    // failure is reported, so that a restore never replaces the data the product has.
-    bool haveData = true;
-    if (IoStatus == kIoFileNotFound || IoStatus == kIoPathNotFound) {
-      RestoreFromSetup = true;
-      OpenBackupWindow(kRestoreWindowTitle, 'C');
-      haveData = RunOk;
-    }
-    if (haveData) {
-      FileOpen(master, kMasterFilePath, kMasterRecordSize);
-      CheckIo(kMasterOpenLocation);
-      FileSeek(master, 0);
-      ReadMasterRecord(master);
-      FileClose(master);
-      ClearIoResult();
-
-      RunOk = true;
-      if (DataVersion() < kCurrentDataVersion) RunConversionWindow(this);
-    }
+    if (DataThereOrRestored()) ReadMasterRecordAndConvert();
   }
 
   if (RunOk)
@@ -215,6 +168,70 @@ void Tsetupfrm::RunInstallation(const ShortText<1>& letter) {
   else
     ui::ShowMessage("Installation abgebrochen");
   EndProgram(Caption());
+}
+
+bool Tsetupfrm::EnoughSpaceFree() {
+  std::int64_t free = DiskFree(0);
+  if (free / kBytesPerMegabyte >= kRequiredMegabytes) return true;
+  std::string message("Auf dem Laufwerk ist nicht genügend Speicherplatz frei. "_cp);
+  message += ProductName;
+  message += " benötigt mind. "_cp;
+  message += NumberText(kRequiredMegabytes, 0);
+  message += " MB";
+  ui::ShowMessage(message);
+  return false;
+}
+
+void Tsetupfrm::MakeProductFolders() {
+  MakeDir(kProductFolder);
+  ClearIoResult();
+  for (std::string_view folder : kProductSubfolders) {
+    MakeDir(std::string(kProductFolder) + "\\" + std::string(folder));
+    ClearIoResult();
+  }
+}
+
+// The archive's files; the program frame starts right after the first. False when the extraction
+// did not complete (it has told the user).
+bool Tsetupfrm::ExtractProgramFiles() {
+  ExtractHooks hooks;
+  hooks.showStatus = [this](std::string_view text) { Label5->SetText(text); };
+  hooks.pause = [](std::int32_t ms) { Pause(ms); };
+  hooks.showWaitCursor = ShowWaitCursor;
+  hooks.showNormalCursor = ShowNormalCursor;
+  hooks.startProgramFrame = [] { StartProgramFrame(NoOpProcedure); };
+  hooks.showMessage = [](std::string_view text) { ui::ShowMessage(text); };
+  ExtractArchive(hooks);
+  return RunOk;
+}
+
+// Only data that are not there are restored: a master record that exists but cannot be opened now
+// (in use, refused, a passing fault) is opened again by ReadMasterRecordAndConvert, where a lasting
+// failure is reported, so that a restore never replaces the data the product has. False when the
+// restore did not complete.
+bool Tsetupfrm::DataThereOrRestored() {
+  File master;
+  FileOpen(master, kMasterFilePath, kMasterRecordSize);
+  IoStatus = IoResult();
+  FileClose(master);
+  ClearIoResult();
+  if (IoStatus != kIoFileNotFound && IoStatus != kIoPathNotFound) return true;
+  RestoreFromSetup = true;
+  OpenBackupWindow(kRestoreWindowTitle, 'C');
+  return RunOk;
+}
+
+void Tsetupfrm::ReadMasterRecordAndConvert() {
+  File master;
+  FileOpen(master, kMasterFilePath, kMasterRecordSize);
+  CheckIo(kMasterOpenLocation);
+  FileSeek(master, 0);
+  ReadMasterRecord(master);
+  FileClose(master);
+  ClearIoResult();
+
+  RunOk = true;
+  if (DataVersion() < kCurrentDataVersion) RunConversionWindow(this);
 }
 
 void Tsetupfrm::k_escClick() {

@@ -34,6 +34,12 @@ class Tsetupfrm : public ui::Form {
   // The steps of the OK run after the drive has been accepted; each ends the process.
   void RunInstallation(const ShortText<1>& letter);
   void RejectDriveLetter();
+  // The steps of RunInstallation, in order.
+  bool EnoughSpaceFree();
+  void MakeProductFolders();
+  bool ExtractProgramFiles();
+  bool DataThereOrRestored();
+  void ReadMasterRecordAndConvert();
 };
 
 }  // namespace kolva

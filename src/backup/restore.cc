@@ -52,6 +52,8 @@ std::uint8_t recordBuffer[kMaxRestoredRecordSize];
 // set in between.
 std::vector<std::uint64_t> checkedBlocks;
 
+// The set the user chose (setchooser.h), from the chooser to the report.
+ChosenSet chosen;
 // The file being restored; closed between files.
 File target;
 // The files this restore created, by the path they have now.
@@ -69,7 +71,7 @@ bool NamesFile(std::string_view storedPath, std::string_view fileName) {
   return DataFileNameOf(storedPath, name) && NameKey(name) == NameKey(fileName);
 }
 
-// Step 2: false when the user cancelled at I 9407.
+// The counter file, read or made anew: false when the user cancelled at I 9407.
 bool CounterFileReady() {
   File counter;
   FileOpen(counter, kBackupCounterFile, kCounterRecordSize);
@@ -99,22 +101,22 @@ bool CounterFileReady() {
 // uses, before a file is written: a set damaged anywhere, even in its last block, replaces
 // nothing. The set data file is read through once and is then positioned at its start again.
 bool SetIsSound() {
-  SetChecker checker(ChosenSetHeaderRecord.data(), ChosenSetHeaderFileSize, SetDataFile.size);
+  SetChecker checker(chosen.headerRecord.data(), chosen.headerFileSize, chosen.dataFile.size);
   checkedBlocks.clear();
   checkedBlocks.reserve(checker.BlocksWanted());
   for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
-    FileRead(SetDataFile, blockBuffer);
+    FileRead(chosen.dataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
     checker.Block(blockBuffer);
     checkedBlocks.push_back(BlockFingerprint(blockBuffer));
   }
-  FileSeek(SetDataFile, 0);
+  FileSeek(chosen.dataFile, 0);
   if (IoResult() != kIoOk) return false;
   return checker.Finish().Sound();
 }
 
-// Step 5 for one entry, block numbering the set's blocks: false on any failure (the target may be
-// left open).
+// One entry of the set: its file created and its records written from its blocks, block numbering
+// the set's blocks. False on any failure (the target may be left open).
 bool RestoreFile(const SetEntry& entry, std::size_t& block) {
   bool master = NamesFile(entry.storedPath.view(), kMasterFileName);
   std::string_view path = master ? std::string_view(kMasterBeingRestored) : entry.storedPath.view();
@@ -125,7 +127,7 @@ bool RestoreFile(const SetEntry& entry, std::size_t& block) {
   if (IoResult() != kIoOk) return false;
   written.emplace_back(path);
   for (std::uint16_t b = 0; b < entry.blockCount; ++b, ++block) {
-    FileRead(SetDataFile, blockBuffer);
+    FileRead(chosen.dataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
     if (block >= checkedBlocks.size() || BlockFingerprint(blockBuffer) != checkedBlocks[block])
       return false;
@@ -144,8 +146,8 @@ bool RestoreFile(const SetEntry& entry, std::size_t& block) {
 // The master record the set holds, if any, takes its place; the last entry naming it wins, as
 // when each was written in turn.
 bool PlaceMasterRecord() {
-  for (std::size_t i = ChosenSetHeader.UsedEntries(); i-- > 0;) {
-    std::string_view path = ChosenSetHeader.entries[i].storedPath.view();
+  for (std::size_t i = chosen.header.UsedEntries(); i-- > 0;) {
+    std::string_view path = chosen.header.entries[i].storedPath.view();
     if (!NamesFile(path, kMasterFileName)) continue;
     RenameFile(kMasterBeingRestored, path);
     if (IoResult() != kIoOk) return false;
@@ -161,14 +163,14 @@ Outcome RestoreChosenSet() {
   if (!SetIsSound()) return Outcome::kRefused;
   // The setup restores to give the installation its master record: a set without one would end
   // the run on a missing file right after its success message.
-  if (RestoreFromSetup && !NamesMasterRecord(ChosenSetHeader)) return Outcome::kRefused;
-  ProgressDivisor = ChosenSetHeader.progressDivisor;
-  if (!SetAsideReplacedFiles(ChosenSetHeader, kept)) return Outcome::kRefused;
+  if (RestoreFromSetup && !NamesMasterRecord(chosen.header)) return Outcome::kRefused;
+  ProgressDivisor = chosen.header.progressDivisor;
+  if (!SetAsideReplacedFiles(chosen.header, kept)) return Outcome::kRefused;
   std::size_t block = 0;
-  for (std::size_t i = 0; i < ChosenSetHeader.UsedEntries(); ++i)
-    if (!RestoreFile(ChosenSetHeader.entries[i], block)) return Outcome::kFailed;
+  for (std::size_t i = 0; i < chosen.header.UsedEntries(); ++i)
+    if (!RestoreFile(chosen.header.entries[i], block)) return Outcome::kFailed;
   if (!PlaceMasterRecord()) return Outcome::kFailed;
-  FileClose(SetDataFile);
+  FileClose(chosen.dataFile);
   ClearIoResult();
   return Outcome::kRestored;
 }
@@ -176,8 +178,7 @@ Outcome RestoreChosenSet() {
 Outcome Restore() {
   if (!CounterFileReady()) return Outcome::kCancelled;
   // Data in the data folder are asked for even with a single set (setaside.h).
-  ChooseBackupSet(DataFolderHoldsData());
-  if (ExitKey == kExitKeyCancelled) return Outcome::kCancelled;
+  if (!ChooseBackupSet(chosen, DataFolderHoldsData())) return Outcome::kCancelled;
   return RestoreChosenSet();
 }
 
@@ -188,7 +189,7 @@ Outcome Restore() {
 // shown.
 void DiscardFailedRestore() {
   if (target.isOpen()) FileClose(target);
-  if (SetDataFile.isOpen()) FileClose(SetDataFile);
+  if (chosen.dataFile.isOpen()) FileClose(chosen.dataFile);
   ClearIoResult();
   if (kept.Empty()) {
     EraseFile(DataFilePath(kMasterFileName));
@@ -236,14 +237,14 @@ void RestoreBackup() {
   switch (outcome) {
     case Outcome::kRestored:
       ProgressStep(true);
-      InfoInsert = NumberText(ChosenSetNumber, 0).str() + " von Laufwerk " + BackupDrive;
+      InfoInsert = NumberText(chosen.number, 0).str() + " von Laufwerk " + BackupDrive;
       ShowInfo(kRestoredInfo, 0, false);
       break;
     case Outcome::kCancelled:
       ShowInfo(kCancelledInfo, 0, false);
       break;
     case Outcome::kRefused:
-      FileClose(SetDataFile);
+      FileClose(chosen.dataFile);
       ClearIoResult();
       ShowInfo(kFailedInfo, kRestoreFailedHelp, false);
       break;
@@ -255,6 +256,7 @@ void RestoreBackup() {
   if (!RunOk) ReportKeptData();
   kept = {};
   written.clear();
+  chosen = ChosenSet{};
   SetOpenMode(kOpenReadWrite);
 }
 

@@ -17,12 +17,6 @@
 
 namespace kolva {
 
-File SetDataFile;
-SetHeader ChosenSetHeader;
-std::uint16_t ChosenSetNumber = 0;
-std::array<std::uint8_t, kSetHeaderSize> ChosenSetHeaderRecord{};
-std::int64_t ChosenSetHeaderFileSize = 0;
-
 namespace {
 
 constexpr std::uint8_t kListWidth = 50;
@@ -88,34 +82,35 @@ void WriteRows(const SetList& list) {
   }
 }
 
-// Opens the files of set ChosenSetNumber on BackupDrive; false (nothing left open) on failure.
-bool OpenChosenSet() {
-  FileOpen(SetDataFile, SetFilePath(BackupDrive, ChosenSetNumber, kSetDataExtension), kBlockSize);
+// Opens the files of set chosen.number on BackupDrive; false (nothing left open) on failure.
+bool OpenChosenSet(ChosenSet& chosen) {
+  FileOpen(chosen.dataFile, SetFilePath(BackupDrive, chosen.number, kSetDataExtension), kBlockSize);
   if (IoResult() != kIoOk) return false;
   File headerFile;
-  FileOpen(headerFile, SetFilePath(BackupDrive, ChosenSetNumber, kSetHeaderExtension),
+  FileOpen(headerFile, SetFilePath(BackupDrive, chosen.number, kSetHeaderExtension),
            kSetHeaderSize);
-  std::uint8_t* record = ChosenSetHeaderRecord.data();
+  std::uint8_t* record = chosen.headerRecord.data();
   bool read = false;
   if (IoResult() == kIoOk) {
     FileRead(headerFile, record);
     read = IoResult() == kIoOk;
-    ChosenSetHeaderFileSize = headerFile.size;  // bytes, whatever the record length
+    chosen.headerFileSize = headerFile.size;  // bytes, whatever the record length
     FileClose(headerFile);
     ClearIoResult();
   }
   if (!read) {
-    FileClose(SetDataFile);
+    FileClose(chosen.dataFile);
     ClearIoResult();
     return false;
   }
-  DecodeSetHeader(record, ChosenSetHeader);
+  DecodeSetHeader(record, chosen.header);
   return true;
 }
 
-void Cancel() {
+bool Cancel() {
   CloseList();
   ExitKey = kExitKeyCancelled;
+  return false;
 }
 
 }  // namespace
@@ -154,11 +149,12 @@ void ScanBackupFolder(char drive, SetList& list) {
   ClearIoResult();
 }
 
-void ChooseBackupSet(bool confirmSingleSet) {
+bool ChooseBackupSet(ChosenSet& chosen, bool confirmSingleSet) {
+  chosen = ChosenSet{};
   ColumnPositions noColumns{};
   if (!OpenList(kListWidth, noColumns, kListTitle)) {
     ExitKey = kExitKeyCancelled;
-    return;
+    return false;
   }
   static SetList list;
   for (;;) {
@@ -170,18 +166,20 @@ void ChooseBackupSet(bool confirmSingleSet) {
       ScanBackupFolder(BackupDrive, list);
     }
     WriteRows(list);
-    ChosenSetNumber = list.sets[list.count - 1].number;
+    chosen.number = list.sets[list.count - 1].number;
     if (list.count == 1 && !confirmSingleSet) break;
     CurrentLevel().currentRow = CurrentLevel().rowCount;
     ShowList(0, true, false, false, false);
     if (ExitKey == kExitKeyCancelled) return Cancel();
     if (RowChosen) {
-      ChosenSetNumber = static_cast<std::uint16_t>(RowBuffer.key);
+      chosen.number = static_cast<std::uint16_t>(RowBuffer.key);
       break;
     }
   }
   CloseList();
-  if (!OpenChosenSet()) ExitKey = kExitKeyCancelled;
+  if (OpenChosenSet(chosen)) return true;
+  ExitKey = kExitKeyCancelled;
+  return false;
 }
 
 }  // namespace kolva

@@ -49,14 +49,16 @@ struct SetList {
   void Insert(const ListedSet& set);
 };
 
-// What the chooser leaves for the restore when it returns with a set: the set data file open for
-// reading as a file of 12288-byte records, the set header read, the set number.
-extern File SetDataFile;
-extern SetHeader ChosenSetHeader;
-extern std::uint16_t ChosenSetNumber;
-// The header file's first record as read, and the file's size in bytes, for the set checker.
-extern std::array<std::uint8_t, kSetHeaderSize> ChosenSetHeaderRecord;
-extern std::int64_t ChosenSetHeaderFileSize;
+// The set the chooser hands to the restore: its data file open for reading as a file of
+// 12288-byte records, its header as read, and for the set checker the header file's first record
+// and the file's size in bytes.
+struct ChosenSet {
+  File dataFile;
+  SetHeader header;
+  std::uint16_t number = 0;
+  std::array<std::uint8_t, kSetHeaderSize> headerRecord{};
+  std::int64_t headerFileSize = 0;
+};
 
 // Scans the backup folder of drive into list (emptied first), by the rules above.
 void ScanBackupFolder(char drive, SetList& list);
@@ -66,9 +68,8 @@ void ScanBackupFolder(char drive, SetList& list);
 // the same drive again; both scan again); a single set is taken without the viewer unless
 // confirmSingleSet is given (the data folder holds data a restore would replace: setaside.h);
 // several are shown in the viewer in choose mode (help 962) with the newest preselected. Then the
-// chosen set's files are opened (SetDataFile, ChosenSetHeader, ChosenSetNumber). ExitKey 27 when
-// the user cancelled, or when a file of the set could not be opened or read (nothing then stays
-// open).
-void ChooseBackupSet(bool confirmSingleSet = false);
+// chosen set's files are opened. True with chosen filled in; false with ExitKey 27 when the user
+// cancelled, or when a file of the set could not be opened or read (nothing then stays open).
+bool ChooseBackupSet(ChosenSet& chosen, bool confirmSingleSet = false);
 
 }  // namespace kolva

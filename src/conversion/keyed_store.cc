@@ -184,6 +184,19 @@ bool PageSound(const KeyedEngine& e, const std::uint8_t* image, int keyLength) {
   return true;
 }
 
+// A file just created holds its header record only: no free record, records of length bytes.
+void StartNewFile(KeyedEngine& e, DataFileHandle& h, int length, std::int32_t loc) {
+  h.freeHead = -1;
+  h.freeCount = 0;
+  h.thirdWord = 0;
+  h.recordLength = static_cast<std::uint16_t>(length);
+  h.headerKnown = true;
+  WriteHeader(e, h, loc);
+  CheckEngineResult(e, loc);
+  h.recordCount = 1;
+  LastOpOk = true;
+}
+
 }  // namespace
 
 void CheckEngineResult(KeyedEngine& e, std::int32_t loc) {
@@ -234,15 +247,7 @@ void CreateDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, in
   if (length > e.config.largestRecordLength) e.EngineResult = kEngineRecordTooLong;
   if (length < kSmallestRecordLength) e.EngineResult = kEngineRecordTooShort;
   CheckEngineResult(e, loc);
-  h.freeHead = -1;
-  h.freeCount = 0;
-  h.thirdWord = 0;
-  h.recordLength = static_cast<std::uint16_t>(length);
-  h.headerKnown = true;
-  WriteHeader(e, h, loc);
-  CheckEngineResult(e, loc);
-  h.recordCount = 1;
-  LastOpOk = true;
+  StartNewFile(e, h, length, loc);
 }
 
 void OpenDataFile(KeyedEngine& e, DataFileHandle& h, std::string_view path, int length,
@@ -348,15 +353,7 @@ void CreateIndexFile(KeyedEngine& e, IndexFileHandle& h, std::string_view path, 
   e.EngineResult = static_cast<std::uint16_t>(IoResult());
   if (keyLength > e.config.largestKeyLength) e.EngineResult = kEngineKeyTooLong;
   CheckEngineResult(e, loc);
-  h.freeHead = -1;
-  h.freeCount = 0;
-  h.thirdWord = 0;
-  h.recordLength = static_cast<std::uint16_t>(length);
-  h.headerKnown = true;
-  WriteHeader(e, h, loc);
-  CheckEngineResult(e, loc);
-  h.recordCount = 1;
-  LastOpOk = true;
+  StartNewFile(e, h, length, loc);
   h.duplicates = duplicates;
   h.keyLength = static_cast<std::uint8_t>(keyLength);
 }

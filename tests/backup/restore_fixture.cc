@@ -139,6 +139,13 @@ void RestoreRun::SetUp() {
   SetDialogProcs({TextBox, Error, Question, Info, Help});
   SetListWindowProcs({Viewer, Message});
   SetBackupDriveDialog(DriveDialog);
+  descriptorsAtStart = OpenDescriptors();
+}
+
+int RestoreRun::OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
 }
 
 void RestoreRun::PutSet(char drive, std::uint32_t number, const SetBytes& set,

@@ -52,6 +52,10 @@ class RestoreRun : public ::testing::Test {
   // "box text", "viewer", "drive dialog".
   std::vector<std::string> shown;
   std::vector<ViewerShown> viewers;
+  // Descriptors the process has open, and how many it had when the catalogue was loaded: a
+  // restore that returns leaves no file of its own open.
+  static int OpenDescriptors();
+  int descriptorsAtStart = 0;
 
   TempDriveMap drives{"cdef"};
 };

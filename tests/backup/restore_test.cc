@@ -88,7 +88,7 @@ TEST_F(Restore, SeedSetRecreatesEveryFileByteForByte) {
   EXPECT_EQ(drives.Get('c', "WKOLVAD/ss.dat"), std::string(24, '\0'));
   EXPECT_EQ(ProgressPercent, 100);
   EXPECT_EQ(GetOpenMode(), 2);
-  EXPECT_FALSE(SetDataFile.isOpen());
+  EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   // The set was only read.
   EXPECT_EQ(drives.Get('c', "WSICH-KOLVAD/MIT00000.001"), set.data);
 }
@@ -168,7 +168,7 @@ TEST_F(Restore, MissingHeaderFileCancelsAndLeavesTheDataAlone) {
   EXPECT_EQ(DataFile("STAMM.DAT"), "old master");
   EXPECT_EQ(DataFile("MITDAT.DAT"), "old members");
   EXPECT_FALSE(DataFileExists("SMALL.DAT"));
-  EXPECT_FALSE(SetDataFile.isOpen());
+  EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   EXPECT_EQ(GetOpenMode(), 2);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
       EXPECT_EQ(DataFile("MITDAT.DAT").size(), 4u * 507);
     else
       EXPECT_LT(DataFile("MITDAT.DAT").size(), 4u * 507);
-    EXPECT_FALSE(SetDataFile.isOpen());
+    EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
     EXPECT_EQ(GetOpenMode(), 2);
     // The next case starts on an empty data folder again.
     std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
@@ -257,7 +257,7 @@ TEST_F(Restore, ASetFileCutByAnotherProgramMidwayFailsTheRestoreWithoutACrash) {
     EXPECT_GE(restored.size(), c.mitdatAtLeast);
     EXPECT_EQ(restored, mitdat.substr(0, restored.size()));
     EXPECT_EQ(restored.size() % 507, 0u);
-    EXPECT_FALSE(SetDataFile.isOpen());
+    EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
     std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
     std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
   }
@@ -359,7 +359,7 @@ TEST_F(Restore, DamagedSetsAreRefusedBeforeAnyFileIsWritten) {
         EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "WKOLVAD/EVIL.DAT")));
         EXPECT_FALSE(std::filesystem::exists(drives.Host(d, "WKOLVAD/MIT/EVIL.DAT")));
       }
-      EXPECT_FALSE(SetDataFile.isOpen());
+      EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
       EXPECT_EQ(GetOpenMode(), 2);
     }
   }
@@ -393,7 +393,7 @@ TEST_F(Restore, ASetWithoutAMasterRecordIsRefusedWhenTheSetupRestores) {
       if (fromSetup) {
         EXPECT_TRUE(DataFolderOf(drives).empty());
       }
-      EXPECT_FALSE(SetDataFile.isOpen());
+      EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
     }
   }
 }

@@ -82,7 +82,6 @@ TEST_F(Chooser, ListsSetsOldestFirstWithTheNewestPreselected) {
     EXPECT_EQ(v.currentRow, 2);
     EXPECT_TRUE(v.choose);
     EXPECT_EQ(v.help, 962);
-    EXPECT_EQ(ChosenSetNumber, c.restored);
     EXPECT_EQ(RestoredSet(), c.restored);
     // The list level is closed again.
     EXPECT_EQ(ListLevel, 0);

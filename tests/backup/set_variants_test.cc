@@ -391,7 +391,7 @@ TEST_F(SetVariants, SoundVariantsAreRestoredAsDecodedAndDamagedOnesRefusedWithNo
         EXPECT_FALSE(check.Sound());
       }
     }
-    EXPECT_FALSE(SetDataFile.isOpen());
+    EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   }
 }
 

@@ -1,12 +1,8 @@
 // Reset of backup and restore: the backup drive C with no drives found, no drive-letter dialog, the
-// chooser's set closed and forgotten, the progress count at zero and shown nowhere, no cursor
-// procedures.
+// progress count at zero and shown nowhere, no cursor procedures.
 #include "backup/backupdrive.h"
 #include "backup/progress.h"
 #include "backup/restore.h"
-#include "backup/setchooser.h"
-#include "platform/files.h"
-#include "platform/io_result.h"
 #include "shared/globals.h"
 #include "support/system_reset.h"
 
@@ -19,13 +15,6 @@ void ResetBackupState() {
   BackupDriveList = {};
   ChosenBackupDriveIndex = 0;
   SetBackupDriveDialog(nullptr);
-  if (SetDataFile.isOpen()) FileClose(SetDataFile);
-  ClearIoResult();
-  SetDataFile = File{};
-  ChosenSetHeader = SetHeader{};
-  ChosenSetNumber = 0;
-  ChosenSetHeaderRecord = {};
-  ChosenSetHeaderFileSize = 0;
   ProgressCounter = 0;
   ProgressDivisor = 0;
   ProgressPercent = 0;

@@ -86,13 +86,6 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
     BackupDriveList[1] = "D";
     ChosenBackupDriveIndex = 1;
     SetBackupDriveDialog(Nothing);
-    drives.Put('c', "s.001", "");
-    FileOpen(SetDataFile, "C:\\s.001", 1);
-    ASSERT_TRUE(SetDataFile.isOpen());
-    ChosenSetHeader.fileCount = 3;
-    ChosenSetNumber = 12;
-    ChosenSetHeaderRecord[0] = 3;
-    ChosenSetHeaderFileSize = 12288;
     ProgressCounter = ProgressDivisor = ProgressPercent = 5;
     SetProgressDisplay([](std::int32_t, std::string_view) {});
   }
@@ -146,11 +139,6 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   EXPECT_TRUE(BackupDriveList[1].view().empty());
   EXPECT_EQ(ChosenBackupDriveIndex, 0);
   EXPECT_EQ(SetBackupDriveDialog(nullptr), nullptr);
-  EXPECT_FALSE(SetDataFile.isOpen());
-  EXPECT_EQ(ChosenSetHeader.fileCount, 0);
-  EXPECT_EQ(ChosenSetNumber, 0);
-  EXPECT_EQ(ChosenSetHeaderRecord[0], 0);
-  EXPECT_EQ(ChosenSetHeaderFileSize, 0);
   EXPECT_EQ(ProgressCounter, 0);
   EXPECT_EQ(ProgressDivisor, 0);
   EXPECT_EQ(ProgressPercent, 0);
