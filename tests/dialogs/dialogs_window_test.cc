@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPalette>
+#include <QPushButton>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,31 @@ TEST_F(DialogWindowTest, ErrorTextIsRedAndBoldAndTheNextInfoBlackAndRegular) {
   }
   EXPECT_EQ(ExitKey, 13);
   EXPECT_TRUE(ui::ShownForms().empty());
+}
+
+// The button that Enter presses is drawn as the default button from the moment the question
+// waits: the preset's button; the mark follows the focus.
+TEST_F(DialogWindowTest, QuestionMarksTheButtonEnterPressesAsTheDefault) {
+  for (bool presetYes : {false, true}) {
+    SCOPED_TRACE(presetYes ? "preset yes" : "preset no");
+    std::vector<std::string> marked;
+    auto defaults = [&marked](ui::Form& f) {
+      std::string names;
+      for (const char* name : {"button_ja", "button_nein", "button_esc", "button_Hilfe"})
+        if (dynamic_cast<QPushButton*>(f.FindControl(name)->Widget())->isDefault()) names += name;
+      marked.push_back(names);
+    };
+    test::WindowDriver driver({[&](ui::Form& f) {
+      defaults(f);
+      f.FindControl("button_esc")->Widget()->setFocus(Qt::TabFocusReason);
+      defaults(f);
+      dynamic_cast<ui::Button*>(f.FindControl("button_nein"))->Click();
+    }});
+    AskQuestion(1, 0, presetYes, true);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(marked,
+              (std::vector<std::string>{presetYes ? "button_ja" : "button_nein", "button_esc"}));
+  }
 }
 
 TEST_F(DialogWindowTest, ControlsStandWhereTheDesignPutsThem) {

@@ -195,8 +195,9 @@ TEST(ScriptedRun, KeyPreviewSwallowsAKeyBeforeTheFocusedEdit) {
   ASSERT_EQ(run.status, 0) << run.err;
   auto closed = run.Of("closed");
   ASSERT_EQ(closed.size(), 1u);
-  // The focused edit got the x, in upper case.
-  EXPECT_EQ(ControlOf(closed[0], "Edit1")["text"].toString(), "CX");
+  // The focused edit got the x, in upper case, in place of its text: the program's focus selected
+  // it, as a person's key finds it.
+  EXPECT_EQ(ControlOf(closed[0], "Edit1")["text"].toString(), "X");
 }
 
 TEST(ScriptedRun, QuotedTextKeepsItsBlanksAndEscapes) {

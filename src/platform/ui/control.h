@@ -21,6 +21,8 @@ struct ControlState {
   bool enabled = true;
   bool hasFocus = false;  // focusable kinds only (edit, button, radio, grid)
   bool focused = false;
+  bool isButton = false;  // buttons: whether Enter presses this one now (marked as the default)
+  bool isDefault = false;
   bool hasItems = false;  // radio group
   std::vector<std::string> items;
   int checked = 0;           // radio group: the chosen item counted from 1; 0 = none

@@ -99,6 +99,10 @@ void InstallLayerOnce() {
   auto* filter = new KeyPreviewFilter;
   filter->setParent(qApp);  // released with the application object
   qApp->installEventFilter(filter);
+  QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget* old, QWidget* now) {
+    for (QWidget* w : {old, now})
+      if (auto* form = w ? dynamic_cast<Form*>(w->window()) : nullptr) form->MarkDefaultButton();
+  });
   SetMessageProcessor(&PumpMessages);
 }
 
@@ -249,6 +253,13 @@ void Form::SetTabOrder(std::initializer_list<Control*> order) {
   }
 }
 
+void Form::MarkDefaultButton() {
+  auto* marked = dynamic_cast<Button*>(FocusedControl());
+  if (!marked || !marked->IsShown() || !marked->IsEnabled()) marked = DefaultButton();
+  for (Control* c : controls_)
+    if (auto* b = dynamic_cast<Button*>(c)) b->QPushButton::setDefault(b == marked);
+}
+
 // The first control in tab order that can take the focus gets it, unless one has it already.
 void Form::SetInitialFocus() {
   if (focusWidget()) return;
@@ -279,6 +290,9 @@ void Form::Appear() {
   if (Hooks().shown) Hooks().shown(*this);
   for (Control* c : std::vector<Control*>(controls_)) c->WindowShown();
   FormActivate();
+  // Controls the activation made (the items of a radio group) or enabled can take the focus now.
+  SetInitialFocus();
+  MarkDefaultButton();
 }
 
 void Form::Disappear() {

@@ -112,6 +112,10 @@ class Form : public QWidget {
   void SetTabOrder(std::initializer_list<Control*> order);
   // The focused control of this window (whether or not the window is active), or nullptr.
   Control* FocusedControl() const;
+  // Marks the button that Enter presses now (the focused button, else the visible and enabled
+  // default button) as the default button and no other; runs whenever the focus, or whether a
+  // button can be pressed, changes.
+  void MarkDefaultButton();
 
   // Event handlers.
   virtual void FormActivate() {}

@@ -30,6 +30,7 @@ std::string ControlJson(const ControlState& s) {
                   ",\"text\":" + Quote(s.text) + ",\"visible\":" + Bool(s.visible) +
                   ",\"enabled\":" + Bool(s.enabled);
   if (s.hasFocus) j += std::string(",\"focused\":") + Bool(s.focused);
+  if (s.isButton) j += std::string(",\"default\":") + Bool(s.isDefault);
   if (s.hasItems) {
     j += ",\"items\":[";
     for (std::size_t i = 0; i < s.items.size(); ++i) j += (i ? "," : "") + Quote(s.items[i]);
