@@ -2,8 +2,10 @@
 // information dialogs, looked at while each window waits for the user.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPalette>
 #include <QPushButton>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "shared/frage.h"
 #include "shared/hilfe.h"
 #include "shared/info.h"
+#include "support/host_files.h"
+#include "support/program_run.h"
 #include "support/temp_drive_map.h"
 #include "support/window_test.h"
 
@@ -144,6 +148,28 @@ TEST_F(DialogWindowTest, SymbolIsAnOpaqueDiscOnATransparentGround) {
   EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
   EXPECT_EQ(image.pixelColor(32, 100).alpha(), 0);
   EXPECT_EQ(image.pixelColor(16, 36), ui::color::kNavy);
+}
+
+// Every help line of the demo catalogue fits the help window's text, measured with the font the
+// window shows it in (an insertion at its longest, 20 characters), and a topic's ten lines fit its
+// height.
+TEST_F(DialogWindowTest, EveryHelpLineOfTheDemoCatalogueFitsTheHelpWindow) {
+  Thilfefrm form;
+  QRect room = form.StaticText1->contentsRect();
+  QFontMetrics metrics(form.StaticText1->font());
+  EXPECT_LE(10 * metrics.lineSpacing(), room.height());
+  std::istringstream in(test::ReadHostFile(test::SourcePath("media/catalogue.txt")));
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    if (line.size() < 2 || line[0] != 'H' || line[1] != ' ') continue;
+    ++lines;
+    std::size_t text = line.find(' ', 2);
+    QString shown = text == std::string::npos ? QString() : QString::fromStdString(line.substr(text + 1));
+    shown.replace(QStringLiteral("$$$"), QString(20, QChar('W')));
+    EXPECT_LE(metrics.horizontalAdvance(shown), room.width()) << line;
+  }
+  EXPECT_GT(lines, 0);
 }
 
 }  // namespace
