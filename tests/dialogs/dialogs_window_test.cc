@@ -165,7 +165,8 @@ TEST_F(DialogWindowTest, EveryHelpLineOfTheDemoCatalogueFitsTheHelpWindow) {
     if (line.size() < 2 || line[0] != 'H' || line[1] != ' ') continue;
     ++lines;
     std::size_t text = line.find(' ', 2);
-    QString shown = text == std::string::npos ? QString() : QString::fromStdString(line.substr(text + 1));
+    QString shown =
+        text == std::string::npos ? QString() : QString::fromStdString(line.substr(text + 1));
     shown.replace(QStringLiteral("$$$"), QString(20, QChar('W')));
     EXPECT_LE(metrics.horizontalAdvance(shown), room.width()) << line;
   }

@@ -325,6 +325,38 @@ TEST_F(Layer, ArrowKeysInARadioGroupChooseAsTheyMoveTheFocus) {
             (std::vector<std::string>{"1 Wahl 2", "2 Wahl 3", "0 Wahl 1", "2 Wahl 3", "1 Wahl 2"}));
 }
 
+// Sideways the grid scrolls by whole columns: rows of one column a few pixels wider than the view
+// never move sideways, and with several columns the leftmost one shown starts at the left edge.
+TEST_F(Layer, GridScrollsSidewaysByWholeColumnsOnly) {
+  Form form("Tgridfrm");
+  form.SetClientSize(500, 300);
+  auto* grid = new StringGrid(&form, "tab", QRect(2, 8, 404, 200));  // a view of 400 pixels
+  grid->SetRowCount(20);
+  grid->SetDefaultRowHeight(20);
+  grid->SetColCount(1);
+  grid->SetColWidth(0, 404);
+  std::vector<int> lefts;
+  WindowDriver driver({[&](Form& f) {
+    grid->setFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Home}) {
+      QTest::keyClick(grid, key);
+      lefts.push_back(grid->State().left);
+    }
+    grid->SetColCount(4);
+    for (int c = 0; c < 4; ++c) grid->SetColWidth(c, 150);
+    for (Qt::Key key :
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+      QTest::keyClick(grid, key);
+      lefts.push_back(grid->State().left);
+    }
+    f.Close();
+  }});
+  form.ShowModal();
+  // Columns of 150 and a line: the third is shown from the second on (151), the fourth from the
+  // third on (302); back to the second, the view starts at it; the first starts at 0.
+  EXPECT_EQ(lefts, (std::vector<int>{0, 0, 0, 0, 0, 0, 151, 302, 302, 151, 0}));
+}
+
 TEST_F(Layer, F1UnderKeyPreviewClicksTheDisabledHelpButton) {
   Ttestfrm form;
   bool sawMessage = false;

@@ -33,10 +33,11 @@ bool g_starting = false;
 std::vector<std::string> g_startNotes;
 
 [[noreturn]] void NoDisplay() {
-  std::fprintf(stderr,
-               "%s: no display found (DISPLAY is not set or cannot be reached); to run without one, "
-               "give a script: %s --script FILE\n",
-               g_program.c_str(), g_program.c_str());
+  std::fprintf(
+      stderr,
+      "%s: no display found (DISPLAY is not set or cannot be reached); to run without one, "
+      "give a script: %s --script FILE\n",
+      g_program.c_str(), g_program.c_str());
   ExitProgram(kBadOptions);
 }
 

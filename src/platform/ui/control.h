@@ -32,6 +32,7 @@ struct ControlState {
   std::vector<std::vector<std::string>> rows;  // every cell, header row first
   int current = 0;                             // grid row of the current cell (the header row is 0)
   int top = 0;                                 // first visible row below the fixed row
+  int left = 0;                                // sideways scroll in pixels
 };
 
 // Mixed into each control class beside its Qt widget. The constructor registers the control with

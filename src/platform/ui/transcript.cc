@@ -44,7 +44,8 @@ std::string ControlJson(const ControlState& s) {
       for (std::size_t c = 0; c < s.rows[r].size(); ++c) j += (c ? "," : "") + Quote(s.rows[r][c]);
       j += "]";
     }
-    j += "],\"current\":" + std::to_string(s.current) + ",\"top\":" + std::to_string(s.top);
+    j += "],\"current\":" + std::to_string(s.current) + ",\"top\":" + std::to_string(s.top) +
+         ",\"left\":" + std::to_string(s.left);
   }
   return j + "}";
 }
