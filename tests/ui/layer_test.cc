@@ -357,6 +357,36 @@ TEST_F(Layer, GridScrollsSidewaysByWholeColumnsOnly) {
   EXPECT_EQ(lefts, (std::vector<int>{0, 0, 0, 0, 0, 0, 151, 302, 302, 151, 0}));
 }
 
+// A window whose design has no minimise or maximise icon does not stay minimised or maximised
+// when the window manager offers those anyway; one with the icons does.
+TEST_F(Layer, WindowsStayOutOfStatesTheirBorderIconsDoNotOffer) {
+  const struct {
+    unsigned icons;
+    Qt::WindowState asked;
+    bool kept;
+  } cases[] = {
+      {kNoBorderIcons, Qt::WindowMinimized, false},
+      {kSystemMenu, Qt::WindowMaximized, false},
+      {kDefaultBorderIcons, Qt::WindowMinimized, true},
+      {kMaximize, Qt::WindowMaximized, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.icons * 10 + (c.asked == Qt::WindowMinimized));
+    Tkeyfrm form;
+    form.SetBorderIcons(c.icons);
+    bool kept = true;
+    WindowDriver driver({[&](Form& f) {
+      f.setWindowState(c.asked);
+      QApplication::processEvents();
+      kept = (f.windowState() & c.asked) != 0;
+      f.setWindowState(Qt::WindowNoState);
+      f.Close();
+    }});
+    form.ShowModal();
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
 TEST_F(Layer, F1UnderKeyPreviewClicksTheDisabledHelpButton) {
   Ttestfrm form;
   bool sawMessage = false;

@@ -17,6 +17,7 @@
 #include "platform/ui/qtext.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_hints.h"
 
 namespace kolva::ui {
 namespace {
@@ -180,6 +181,7 @@ void Form::SetClientSize(int width, int height) {
 }
 
 void Form::SetBorderIcons(unsigned icons) {
+  borderIcons_ = icons;
   Qt::WindowFlags flags =
       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
   if (icons & kSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -215,6 +217,7 @@ void Form::SetFontColor(const QColor& color) {
 
 void Form::SetCaption(std::string_view cp1252) {
   setWindowTitle(ToQString(cp1252));
+  ApplyWindowHints(*this, borderIcons_);
 }
 
 std::string Form::Caption() const {
@@ -283,6 +286,8 @@ void Form::Appear() {
     CenterOnScreen();
   }
   if (modal_) setWindowModality(Qt::ApplicationModal);
+  winId();  // the native window, so that its hints are there before the window manager maps it
+  ApplyWindowHints(*this, borderIcons_);
   show();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
@@ -354,6 +359,17 @@ QPixmap Form::Shot() {
 
 bool Form::TakingShot() {
   return g_takingShot;
+}
+
+void Form::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  Qt::WindowStates state = windowState();
+  Qt::WindowStates allowed = state;
+  if (!(borderIcons_ & kMinimize)) allowed &= ~Qt::WindowMinimized;
+  if (!(borderIcons_ & kMaximize) && state_ != WindowState::kMaximized)
+    allowed &= ~Qt::WindowMaximized;
+  if (allowed != state) setWindowState(allowed);
 }
 
 void Form::closeEvent(QCloseEvent* event) {
