@@ -358,7 +358,8 @@ TEST_F(Layer, GridScrollsSidewaysByWholeColumnsOnly) {
 }
 
 // A window whose design has no minimise or maximise icon does not stay minimised or maximised
-// when the window manager offers those anyway; one with the icons does.
+// when the window manager offers those anyway (openbox offers minimise to every dialog); one with
+// the icons does.
 TEST_F(Layer, WindowsStayOutOfStatesTheirBorderIconsDoNotOffer) {
   const struct {
     unsigned icons;
@@ -368,7 +369,9 @@ TEST_F(Layer, WindowsStayOutOfStatesTheirBorderIconsDoNotOffer) {
       {kNoBorderIcons, Qt::WindowMinimized, false},
       {kSystemMenu, Qt::WindowMaximized, false},
       {kDefaultBorderIcons, Qt::WindowMinimized, true},
-      {kMaximize, Qt::WindowMaximized, true},
+      {kSystemMenu | kMaximize, Qt::WindowMaximized, true},
+      // Without the system menu there are no minimise and maximise buttons either.
+      {kMinimize | kMaximize, Qt::WindowMinimized, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.icons * 10 + (c.asked == Qt::WindowMinimized));

@@ -180,7 +180,10 @@ void Form::SetClientSize(int width, int height) {
   setFixedSize(width, height);
 }
 
+// Minimise and maximise buttons sit beside the close box: without the system menu a window has
+// none of them, whatever else its design names.
 void Form::SetBorderIcons(unsigned icons) {
+  if (!(icons & kSystemMenu)) icons = kNoBorderIcons;
   borderIcons_ = icons;
   Qt::WindowFlags flags =
       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
