@@ -87,11 +87,13 @@ class LiveRun {
       if (result_.wait_for(20ms) == std::future_status::ready) break;
     }
     std::string seen;
-    for (const QJsonObject& e : Transcript::Read(transcript_).events())
+    Transcript written = Transcript::Read(transcript_);
+    for (const QJsonObject& e : written.events())
       if (e["event"].toString() != QStringLiteral("tone"))
         seen += "\n  " + e["event"].toString().toStdString() + " " +
                 e["class"].toString().toStdString() + " " + e["caption"].toString().toStdString();
-    ADD_FAILURE() << "no " << kind << " event " << n << " of " << cls << "; the transcript:" << seen;
+    ADD_FAILURE() << "no " << kind << " event " << n << " of " << cls
+                  << "; the transcript:" << seen;
     return {};
   }
 
@@ -100,8 +102,8 @@ class LiveRun {
   // it share their caption).
   std::string Focus(const QJsonObject& shown) {
     std::string caption = shown["caption"].toString().toStdString();
-    std::string size = std::to_string(shown["width"].toInt()) + "x" +
-                       std::to_string(shown["height"].toInt());
+    std::string size =
+        std::to_string(shown["width"].toInt()) + "x" + std::to_string(shown["height"].toInt());
     std::string id;
     auto deadline = std::chrono::steady_clock::now() + kGuard;
     while (id.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -109,7 +111,8 @@ class LiveRun {
           Xdo({"search", "--sync", "--onlyvisible", "--name", Exactly(caption)}));
       for (std::string w; std::getline(found, w);) {
         std::string geometry = Xdo({"getwindowgeometry", w});
-        if (!shown.contains("width") || geometry.find("Geometry: " + size + "\n") != std::string::npos)
+        if (!shown.contains("width") ||
+            geometry.find("Geometry: " + size + "\n") != std::string::npos)
           id = w;
       }
     }
@@ -141,8 +144,8 @@ class LiveRun {
     std::vector<QJsonObject> events;
     std::size_t at = 0;
     for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-      QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(at, end - at)))
-                          .object();
+      QJsonObject e =
+          QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(at, end - at))).object();
       if (e["event"].toString().toStdString() != kind) continue;
       if (kind != "message" && e["class"].toString().toStdString() != cls) continue;
       events.push_back(e);
@@ -168,9 +171,10 @@ class RealInput : public ::testing::Test {
   LiveRun StartSetup(Sandbox& box, const std::string& screen = "1024x768") {
     std::string transcript = box.Root() + "/live" + std::to_string(++runs_) + ".jsonl";
     ProgramCall call;
-    call.args = {KOLVA_SETUP_BIN, "--drives",  box.Root() + "/drives", "--mutex-dir", box.MutexDir(),
-                 "--transcript",  transcript,  "--fast",               "--sound",     "none",
-                 "--screen",      screen};
+    call.args = {KOLVA_SETUP_BIN, "--drives",     box.Root() + "/drives",
+                 "--mutex-dir",   box.MutexDir(), "--transcript",
+                 transcript,      "--fast",       "--sound",
+                 "none",          "--screen",     screen};
     call.workDir = box.Medium();
     call.env = {{"QT_QPA_PLATFORM", "xcb"}};
     return LiveRun(call, transcript);
@@ -280,6 +284,24 @@ TEST_F(RealInput, SetChosenWithArrowKeysPageDownAndADoubleClick) {
   EXPECT_TRUE(Installed(box, 'C'));
 }
 
+// Two older sets beside the seed set: three rows, no scroll bar; the arrow keys move the current
+// row and Enter takes it. The one column of the rows never scrolls sideways as the row moves.
+TEST_F(RealInput, FewSetsChosenWithArrowKeysNeverScrollSideways) {
+  Sandbox box;
+  PutSet(box, 3, LocalTime(2020, 5, 1));
+  PutSet(box, 1, LocalTime(2021, 5, 1));
+  LiveRun run = StartSetup(box);
+  run.Keys("Tsetupfrm", {"Return"});
+  run.Keys("Tbtabfrm", {"Up", "Up", "Down", "Return"});
+  ConfirmTheEnd(run);
+  ProgramResult r = run.End();
+  ASSERT_EQ(r.status, 0) << r.err;
+  QJsonObject grid = ControlOf(run.Read().Of("closed", "Tbtabfrm").at(0), "tab");
+  EXPECT_EQ(grid["current"].toInt(), 2);
+  EXPECT_EQ(grid["left"].toInt(), 0);
+  EXPECT_EQ(TextOf(run.Read().Of("window", "Tinfofrm").at(0), "Label1"), Restored(1));
+}
+
 // The motif hints of a window: flags, functions, decorations.
 std::vector<std::uint32_t> MotifHints(const std::string& window) {
   std::vector<std::uint32_t> hints;
@@ -349,8 +371,8 @@ TEST_F(RealInput, RestoreDriveDialogsByKeyboard) {
   ASSERT_EQ(made.status, 0) << made.err;
   std::string transcript = dir / "live.jsonl";
   ProgramCall call;
-  call.args = {BACKUP_PROGRAM, "--drives", drives,  "--transcript", transcript,
-               "--fast",       "--sound",  "none"};
+  call.args = {BACKUP_PROGRAM, "--drives", drives,    "--transcript",
+               transcript,     "--fast",   "--sound", "none"};
   call.workDir = drives + "/c";
   call.env = {{"QT_QPA_PLATFORM", "xcb"}, {"BACKUP_STEPS", "letter"}};
   LiveRun run(call, transcript);
