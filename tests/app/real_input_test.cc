@@ -106,7 +106,9 @@ class LiveRun {
         std::to_string(shown["width"].toInt()) + "x" + std::to_string(shown["height"].toInt());
     std::string id;
     auto deadline = std::chrono::steady_clock::now() + kGuard;
-    while (id.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (bool first = true; id.empty() && std::chrono::steady_clock::now() < deadline;
+         first = false) {
+      if (!first) std::this_thread::sleep_for(20ms);  // polls: the window is shown, not yet sized
       std::istringstream found(
           Xdo({"search", "--sync", "--onlyvisible", "--name", Exactly(caption)}));
       for (std::string w; std::getline(found, w);) {
