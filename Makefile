@@ -4,7 +4,7 @@
 
 DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                    libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
-                   xauth xvfb clang-format python3 dpkg-dev help2man lintian man-db
+                   xauth xvfb xdotool libxcb1-dev clang-format python3 dpkg-dev help2man lintian man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The job count of the build and the tests: JOBS=N if given, else make's own -j N (make -j4 demo,
 # or MAKEFLAGS=-j4), else $$CMAKE_BUILD_PARALLEL_LEVEL, else the number of processors. A plain

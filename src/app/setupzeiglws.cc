@@ -1,6 +1,8 @@
 // Tsetupzeiglwsfrm: 416 x 315, no system menu and no close box; a choice enables the Close button.
 #include "app/setupzeiglws.h"
 
+#include <algorithm>
+
 #include "app/discovery.h"
 #include "platform/cp1252_literal.h"
 
@@ -22,7 +24,9 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(ui::Form* owner) : ui::Form("Tsetupzeiglwsfrm
   RadioGroup1->SetFont("Arial", 15);
   RadioGroup1->SetCaption("Laufwerke");
   RadioGroup1->OnClick([this] { RadioGroup1Click(); });
-  button_ok = new ui::Button(this, "button_ok", ui::ButtonKind::kClose, QRect(150, 264, 116, 32));
+  // Right of the group, level with the bottom: ten items (232 pixels) and the button stand clear
+  // of each other.
+  button_ok = new ui::Button(this, "button_ok", ui::ButtonKind::kClose, QRect(276, 264, 116, 32));
   button_ok->SetCaption("S&chließen"_cp);
   button_ok->SetEnabled(false);
   button_ok->OnClick([this] { button_okClick(); });
@@ -31,7 +35,10 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(ui::Form* owner) : ui::Form("Tsetupzeiglwsfrm
 void Tsetupzeiglwsfrm::FormActivate() {
   ChosenDriveIndex = 0;
   Label1->SetText("WKOLVAD auf verschiedenen Laufwerken gefunden");
-  RadioGroup1->SetHeight(FoundDriveCount * 20 + 32);
+  int height = FoundDriveCount * 20 + 32;
+  // Ten items reach below the designed top's room: the group then starts higher.
+  RadioGroup1->move(RadioGroup1->x(), std::min(80, 315 - 8 - height));
+  RadioGroup1->SetHeight(height);
   for (int i = 1; i <= FoundDriveCount; ++i)
     RadioGroup1->AddItem(FoundDrives[static_cast<std::size_t>(i)].str() + "   ");
 }

@@ -1,6 +1,7 @@
 // Unit inputzeiglws: the drive-choice dialog.
 #include "backup/inputzeiglws.h"
 
+#include <algorithm>
 #include <string>
 
 #include "backup/backupdrive.h"
@@ -13,6 +14,11 @@ namespace {
 
 constexpr int kItemHeight = 20;
 constexpr int kGroupFrameHeight = 32;
+constexpr int kClientHeight = 315;
+constexpr int kGroupTop = 88;
+constexpr int kGroupTopHighest = 75;  // below Label3
+constexpr int kButtonTop = 256;
+constexpr int kGap = 8;
 
 }  // namespace
 
@@ -27,10 +33,11 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(ui::Form* owner) : ui::Form("Tinputzeiglwsfrm
   Label1->SetAutoSize(false);
   Label1->SetLayout(ui::VAlign::kCenter);
   Label1->SetFont("Arial", 15);
-  button_ok = new ui::Button(this, "button_ok", ui::ButtonKind::kClose, QRect(128, 256, 113, 33));
+  button_ok =
+      new ui::Button(this, "button_ok", ui::ButtonKind::kClose, QRect(128, kButtonTop, 113, 33));
   button_ok->SetEnabled(false);
   button_ok->OnClick([this] { button_okClick(); });
-  RadioGroup1 = new ui::RadioGroup(this, "RadioGroup1", QRect(96, 88, 185, 105));
+  RadioGroup1 = new ui::RadioGroup(this, "RadioGroup1", QRect(96, kGroupTop, 185, 105));
   RadioGroup1->SetCaption("Laufwerke");
   RadioGroup1->OnClick([this] { RadioGroup1Click(); });
   // Designed 333 wide for Arial; the host's sans font is wider and would cut the text.
@@ -47,7 +54,14 @@ void Tinputzeiglwsfrm::FormActivate() {
   std::string found(kBackupFolder.substr(1));
   found += " auf verschiedenen Laufwerken gefunden";
   Label1->SetText(found);
-  RadioGroup1->SetHeight(BackupDriveCount * kItemHeight + kGroupFrameHeight);
+  // Seven or more items would reach the Close button below the group, and ten the window's bottom:
+  // the group then starts as high as the texts above allow and the button stands right of it.
+  int height = BackupDriveCount * kItemHeight + kGroupFrameHeight;
+  if (kGroupTop + height > kButtonTop - kGap) {
+    RadioGroup1->move(RadioGroup1->x(), std::max(kGroupTopHighest, kClientHeight - kGap - height));
+    button_ok->move(RadioGroup1->x() + RadioGroup1->width() + 2 * kGap, button_ok->y());
+  }
+  RadioGroup1->SetHeight(height);
   for (int i = 1; i <= BackupDriveCount; ++i) {
     Text item = BackupDriveList[static_cast<std::size_t>(i)];
     item += Blanks(3);

@@ -356,6 +356,8 @@ void Tbtabfrm::FitGridToLastColumn(const QRect& lastCell) {
 
 void Tbtabfrm::ChooseCurrentRow(std::int32_t seekLocation, std::int32_t readLocation) {
   ReadListRow(RowNumberOf(tab->Cell(0, tab->Row())), seekLocation, readLocation);
+  chosen_ = true;
+  chosenRow_ = RowBuffer;
   RowChosen = true;
   ExitKey = kExitKeyConfirmed;
   CurrentLevel().currentRow = static_cast<std::uint16_t>(tab->Row());
@@ -423,9 +425,14 @@ void Tbtabfrm::button_extraClick() {
   Close();
 }
 
+void Tbtabfrm::KeepChosenRow() const {
+  if (chosen_) RowBuffer = chosenRow_;
+}
+
 void ShowTableViewer() {
   auto form = std::make_unique<Tbtabfrm>();
   form->ShowModal();
+  form->KeepChosenRow();
 }
 
 void InstallListWindows() {

@@ -31,6 +31,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "viewer/listfacility.h"
 
 namespace kolva {
 
@@ -75,6 +76,9 @@ class Tbtabfrm : public ui::Form {
 
   // Grid rows, header included, that fit without scrolling.
   int VisibleRows() const { return visibleRows_; }
+  // After a choice: puts the chosen row back into RowBuffer. Cells painted between the choice and
+  // the end of the window's loop re-read their rows into it.
+  void KeepChosenRow() const;
 
  private:
   void SizeWindow();
@@ -88,6 +92,8 @@ class Tbtabfrm : public ui::Form {
   int windowHeight_ = 0;
   // The grid's width is still to be fitted when its last column is first drawn.
   bool sizePending_ = false;
+  bool chosen_ = false;
+  ListRow chosenRow_{};
 };
 
 // Creates the viewer for the current list level, shows it modally and releases it.

@@ -48,6 +48,24 @@ TEST_F(TsetupzeiglwsfrmTest, ListsTheFoundDrivesInAGroupOfTwentyPixelsEach) {
   EXPECT_TRUE(canClose);
 }
 
+// However many installations are found, up to ten, the group lies inside the window and clear of
+// the Close button.
+TEST_F(TsetupzeiglwsfrmTest, TenDrivesAndTheCloseButtonStandClearOfEachOther) {
+  for (int count = 1; count <= 10; ++count) {
+    SCOPED_TRACE(count);
+    FoundDriveCount = static_cast<std::uint8_t>(count);
+    for (int i = 1; i <= count; ++i)
+      FoundDrives[static_cast<std::size_t>(i)] = std::string(1, static_cast<char>('C' + i));
+    auto dialog = std::make_unique<Tsetupzeiglwsfrm>(nullptr);
+    dialog->FormActivate();
+    QRect group = dialog->RadioGroup1->geometry();
+    EXPECT_EQ(group.height(), count * 20 + 32);
+    EXPECT_TRUE(dialog->rect().contains(group)) << group.y() << " " << group.bottom();
+    EXPECT_FALSE(group.intersects(dialog->button_ok->geometry()));
+    EXPECT_TRUE(dialog->rect().contains(dialog->button_ok->geometry()));
+  }
+}
+
 class TsetupfrmTest : public test::WindowTest {};
 
 TEST_F(TsetupfrmTest, DriveLetterPastedInLowerCaseIsHeldInUpperCase) {

@@ -224,6 +224,28 @@ TEST_F(BackupScript, SeveralDrivesAreChosenThroughTheChoiceDialogOnly) {
   EXPECT_GT(r.IndexOf("closed", "Tinputzeiglwsfrm"), r.IndexOf("step", 4));
 }
 
+// As a person at the keyboard: an arrow key chooses the next drive (the first item has the focus
+// when the choice waits), Tab and Enter press Schließen; the letter proposed is selected, so the
+// key typed replaces it.
+TEST_F(BackupScript, ChoiceByArrowKeyAndALetterTypedOverTheProposal) {
+  fs::create_directories(Drive('D') / "WSICH-KOLVAD");
+  fs::create_directories(Drive('F') / "WSICH-KOLVAD");
+  ScriptedRun r = RunSteps("letter",
+                           "Tinputzeiglwsfrm key Down\n"
+                           "Tinputzeiglwsfrm key Tab\n"
+                           "Tinputzeiglwsfrm key Enter\n"
+                           "Tdatensicherlwfrm expect Edit1 F\n"
+                           "Tdatensicherlwfrm key g\n"
+                           "Tdatensicherlwfrm expect Edit1 G\n"
+                           "Tdatensicherlwfrm key Enter\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(r.AllStepsTaken()) << r.err;
+  EXPECT_TRUE(r.Printed("letter: ExitKey=0 AnswerYes=0 BackupDrive=G")) << r.out;
+  auto closed = r.Of("closed", "Tinputzeiglwsfrm");
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(ControlOf(closed[0], "RadioGroup1")["checked"].toInt(), 2);
+}
+
 TEST_F(BackupScript, RestoreWindowRestoresASetAndClosesItself) {
   // Set 12 on drive F: the master record and 250 records of 16 bytes, 2 records to a percent.
   std::vector<std::string> small;

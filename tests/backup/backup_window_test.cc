@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "backup/backupdrive.h"
 #include "backup/datensicher.h"
+#include "backup/inputzeiglws.h"
 #include "backup/progress.h"
 #include "platform/clock.h"
 #include "platform/ui/screen.h"
@@ -108,6 +110,33 @@ TEST_F(RestoreWindow, JobRunsOnceFromTheTimerInTheCentredWindow) {
   EXPECT_FALSE(window->Timer1->Enabled());
   EXPECT_EQ(window->pos(), QPoint((1024 - 549) / 2, (738 - 231) / 2));
   EXPECT_EQ(window->Label2->Text(), "   2 % eingelesen");
+}
+
+// The drive-choice dialog keeps the designed places while the group leaves room for the Close
+// button; with more drives the group starts higher and the button stands beside it, so up to ten
+// items and the button stand clear of each other inside the window.
+class DriveChoice : public WindowTest {};
+
+TEST_F(DriveChoice, TenDrivesAndTheCloseButtonStandClearOfEachOther) {
+  for (int count = 2; count <= 10; ++count) {
+    SCOPED_TRACE(count);
+    BackupDriveCount = static_cast<std::uint8_t>(count);
+    for (int i = 1; i <= count; ++i)
+      BackupDriveList[static_cast<std::size_t>(i)] = std::string(1, static_cast<char>('C' + i));
+    auto dialog = std::make_unique<Tinputzeiglwsfrm>(nullptr);
+    dialog->FormActivate();
+    QRect group = dialog->RadioGroup1->geometry();
+    QRect button = dialog->button_ok->geometry();
+    EXPECT_EQ(group.height(), count * 20 + 32);
+    EXPECT_TRUE(dialog->rect().contains(group)) << group.y() << " " << group.bottom();
+    EXPECT_FALSE(group.intersects(button));
+    EXPECT_TRUE(dialog->rect().contains(button));
+    EXPECT_GE(group.top(), dialog->Label3->geometry().bottom());
+    if (count <= 6) {
+      EXPECT_EQ(group.topLeft(), QPoint(96, 88));
+      EXPECT_EQ(button.topLeft(), QPoint(128, 256));
+    }
+  }
 }
 
 }  // namespace

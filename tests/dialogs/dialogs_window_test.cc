@@ -2,7 +2,10 @@
 // information dialogs, looked at while each window waits for the user.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPalette>
+#include <QPushButton>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "shared/frage.h"
 #include "shared/hilfe.h"
 #include "shared/info.h"
+#include "support/host_files.h"
+#include "support/program_run.h"
 #include "support/temp_drive_map.h"
 #include "support/window_test.h"
 
@@ -77,6 +82,31 @@ TEST_F(DialogWindowTest, ErrorTextIsRedAndBoldAndTheNextInfoBlackAndRegular) {
   EXPECT_TRUE(ui::ShownForms().empty());
 }
 
+// The button that Enter presses is drawn as the default button from the moment the question
+// waits: the preset's button; the mark follows the focus.
+TEST_F(DialogWindowTest, QuestionMarksTheButtonEnterPressesAsTheDefault) {
+  for (bool presetYes : {false, true}) {
+    SCOPED_TRACE(presetYes ? "preset yes" : "preset no");
+    std::vector<std::string> marked;
+    auto defaults = [&marked](ui::Form& f) {
+      std::string names;
+      for (const char* name : {"button_ja", "button_nein", "button_esc", "button_Hilfe"})
+        if (dynamic_cast<QPushButton*>(f.FindControl(name)->Widget())->isDefault()) names += name;
+      marked.push_back(names);
+    };
+    test::WindowDriver driver({[&](ui::Form& f) {
+      defaults(f);
+      f.FindControl("button_esc")->Widget()->setFocus(Qt::TabFocusReason);
+      defaults(f);
+      dynamic_cast<ui::Button*>(f.FindControl("button_nein"))->Click();
+    }});
+    AskQuestion(1, 0, presetYes, true);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(marked,
+              (std::vector<std::string>{presetYes ? "button_ja" : "button_nein", "button_esc"}));
+  }
+}
+
 TEST_F(DialogWindowTest, ControlsStandWhereTheDesignPutsThem) {
   struct Place {
     const char* name;
@@ -118,6 +148,29 @@ TEST_F(DialogWindowTest, SymbolIsAnOpaqueDiscOnATransparentGround) {
   EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
   EXPECT_EQ(image.pixelColor(32, 100).alpha(), 0);
   EXPECT_EQ(image.pixelColor(16, 36), ui::color::kNavy);
+}
+
+// Every help line of the demo catalogue fits the help window's text, measured with the font the
+// window shows it in (an insertion at its longest, 20 characters), and a topic's ten lines fit its
+// height.
+TEST_F(DialogWindowTest, EveryHelpLineOfTheDemoCatalogueFitsTheHelpWindow) {
+  Thilfefrm form;
+  QRect room = form.StaticText1->contentsRect();
+  QFontMetrics metrics(form.StaticText1->font());
+  EXPECT_LE(10 * metrics.lineSpacing(), room.height());
+  std::istringstream in(test::ReadHostFile(test::SourcePath("media/catalogue.txt")));
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    if (line.size() < 2 || line[0] != 'H' || line[1] != ' ') continue;
+    ++lines;
+    std::size_t text = line.find(' ', 2);
+    QString shown =
+        text == std::string::npos ? QString() : QString::fromStdString(line.substr(text + 1));
+    shown.replace(QStringLiteral("$$$"), QString(20, QChar('W')));
+    EXPECT_LE(metrics.horizontalAdvance(shown), room.width()) << line;
+  }
+  EXPECT_GT(lines, 0);
 }
 
 }  // namespace

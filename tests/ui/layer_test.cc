@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <chrono>
@@ -246,6 +248,145 @@ TEST_F(Layer, UpperCaseEditConvertsTextHoweverItArrives) {
     form.Edit1->setFocus();
     a.put(*form.Edit1, QString::fromUtf8("dä1ß"));
     EXPECT_EQ(form.Edit1->Text(), "DÄ1ß"_cp);
+  }
+}
+
+// The first key typed into an edit that took the focus by the program, by Tab or at its window's
+// activation replaces the proposal; after a click into it the key is added where the click put the
+// cursor.
+TEST_F(Layer, EditSelectsItsTextWhenItTakesTheFocusOtherThanByTheMouse) {
+  const struct {
+    const char* how;
+    std::function<void(Tkeyfrm&)> focus;
+    const char* typed;  // the text after the key e
+  } cases[] = {
+      {"by the program, the text set while it had the focus",
+       [](Tkeyfrm& f) {
+         f.Edit1->SetFocus();
+         f.Edit1->SetText("D");
+         f.Edit1->SetFocus();
+       },
+       "E"},
+      {"by Tab",
+       [](Tkeyfrm& f) {
+         f.button_esc->setFocus(Qt::OtherFocusReason);
+         QTest::keyClick(f.button_esc, Qt::Key_Tab);
+         ASSERT_EQ(f.focusWidget(), f.Edit1);
+       },
+       "E"},
+      {"when its window becomes active again",
+       [](Tkeyfrm& f) {
+         f.Edit1->setFocus(Qt::MouseFocusReason);
+         f.Edit1->deselect();
+         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+         QApplication::sendEvent(f.Edit1, &out);
+         QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+         QApplication::sendEvent(f.Edit1, &in);
+       },
+       "E"},
+      {"by a mouse click", [](Tkeyfrm& f) { QTest::mouseClick(f.Edit1, Qt::LeftButton); }, "CE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Tkeyfrm form;
+    form.Edit1->SetUpperCase(true);
+    form.Edit1->SetText("C");
+    WindowDriver driver({[&](Form& f) {
+      form.Edit1->setCursorPosition(1);
+      c.focus(form);
+      QTest::keyClick(form.Edit1, Qt::Key_E);
+      f.Close();
+    }});
+    form.ShowModal();
+    EXPECT_EQ(form.Edit1->Text(), c.typed);
+  }
+}
+
+// An arrow key in a radio group moves the choice with the focus, round the group, and each move
+// is the group's click; the first arrow chooses also when nothing was chosen before.
+TEST_F(Layer, ArrowKeysInARadioGroupChooseAsTheyMoveTheFocus) {
+  Ttestfrm form;
+  std::vector<std::string> seen;
+  WindowDriver driver({[&](Form& f) {
+    EXPECT_FALSE(form.k_ok->IsEnabled());
+    form.RadioGroup1->ItemButton(0)->setFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      seen.push_back(std::to_string(form.RadioGroup1->ItemIndex()) + " " + form.Label2->Text());
+      EXPECT_EQ(QApplication::focusWidget(),
+                form.RadioGroup1->ItemButton(form.RadioGroup1->ItemIndex()));
+    }
+    EXPECT_TRUE(form.k_ok->IsEnabled());
+    f.Close();
+  }});
+  form.ShowModal();
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"1 Wahl 2", "2 Wahl 3", "0 Wahl 1", "2 Wahl 3", "1 Wahl 2"}));
+}
+
+// Sideways the grid scrolls by whole columns: rows of one column a few pixels wider than the view
+// never move sideways, and with several columns the leftmost one shown starts at the left edge.
+TEST_F(Layer, GridScrollsSidewaysByWholeColumnsOnly) {
+  Form form("Tgridfrm");
+  form.SetClientSize(500, 300);
+  auto* grid = new StringGrid(&form, "tab", QRect(2, 8, 404, 200));  // a view of 400 pixels
+  grid->SetRowCount(20);
+  grid->SetDefaultRowHeight(20);
+  grid->SetColCount(1);
+  grid->SetColWidth(0, 404);
+  std::vector<int> lefts;
+  WindowDriver driver({[&](Form& f) {
+    grid->setFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Home}) {
+      QTest::keyClick(grid, key);
+      lefts.push_back(grid->State().left);
+    }
+    grid->SetColCount(4);
+    for (int c = 0; c < 4; ++c) grid->SetColWidth(c, 150);
+    for (Qt::Key key :
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+      QTest::keyClick(grid, key);
+      lefts.push_back(grid->State().left);
+    }
+    f.Close();
+  }});
+  form.ShowModal();
+  // Columns of 150 and a line: the third is shown from the second on (151), the fourth from the
+  // third on (302); back to the second, the view starts at it; the first starts at 0.
+  EXPECT_EQ(lefts, (std::vector<int>{0, 0, 0, 0, 0, 0, 151, 302, 302, 151, 0}));
+}
+
+// A window whose design has no minimise or maximise icon does not stay minimised or maximised
+// when the window manager offers those anyway (openbox offers minimise to every dialog); one with
+// the icons does.
+TEST_F(Layer, WindowsStayOutOfStatesTheirBorderIconsDoNotOffer) {
+  const struct {
+    unsigned icons;
+    Qt::WindowState asked;
+    bool kept;
+  } cases[] = {
+      {kNoBorderIcons, Qt::WindowMinimized, false},
+      {kSystemMenu, Qt::WindowMaximized, false},
+      {kDefaultBorderIcons, Qt::WindowMinimized, true},
+      {kSystemMenu | kMaximize, Qt::WindowMaximized, true},
+      // Without the system menu there are no minimise and maximise buttons either.
+      {kMinimize | kMaximize, Qt::WindowMinimized, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.icons * 10 + (c.asked == Qt::WindowMinimized));
+    Tkeyfrm form;
+    form.SetBorderIcons(c.icons);
+    bool kept = true;
+    WindowDriver driver({[&](Form& f) {
+      f.setWindowState(c.asked);
+      QApplication::processEvents();
+      kept = (f.windowState() & c.asked) != 0;
+      f.setWindowState(Qt::WindowNoState);
+      f.Close();
+    }});
+    form.ShowModal();
+    EXPECT_EQ(kept, c.kept);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/host_files.h"
+#include "support/program_run.h"
 #include "support/scripted_run.h"
 
 namespace kolva::test {
@@ -195,8 +196,9 @@ TEST(ScriptedRun, KeyPreviewSwallowsAKeyBeforeTheFocusedEdit) {
   ASSERT_EQ(run.status, 0) << run.err;
   auto closed = run.Of("closed");
   ASSERT_EQ(closed.size(), 1u);
-  // The focused edit got the x, in upper case.
-  EXPECT_EQ(ControlOf(closed[0], "Edit1")["text"].toString(), "CX");
+  // The focused edit got the x, in upper case, in place of its text: the program's focus selected
+  // it, as a person's key finds it.
+  EXPECT_EQ(ControlOf(closed[0], "Edit1")["text"].toString(), "X");
 }
 
 TEST(ScriptedRun, QuotedTextKeepsItsBlanksAndEscapes) {
@@ -268,6 +270,29 @@ TEST(ScriptedRun, BadOptionEndsWithStatusTwo) {
   TestWindowRun run = RunScript("Ttestfrm close\n", {"--sound", "loud"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--sound"), std::string::npos);
+}
+
+// Without a script a program on the window layer needs a display; without one it says so in one
+// line, with the way to run without one, and ends with status 2 (not with Qt's abort).
+TEST(RealWindows, NoDisplayIsOneLineAndStatusTwo) {
+  TempDir dir("kolva-ui-nodisplay");
+  mkdir((dir / "drives").c_str(), 0755);
+  const struct {
+    const char* name;
+    const char* display;
+  } cases[] = {{"DISPLAY not set", ""}, {"DISPLAY without a server", ":7391"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramCall call;
+    call.args = {UI_TESTWINDOW, "--drives", dir / "drives", "--transcript", dir / "t.jsonl"};
+    call.env = {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    ProgramResult r = RunProgram(call);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("ui_testwindow: no display found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--script FILE"), std::string::npos) << r.err;
+    EXPECT_EQ(Transcript::Read(dir / "t.jsonl").Last()["status"].toInt(), 2);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,25 @@ TEST_F(ViewerWindow, TheStartRowShowsTheCurrentRow) {
   }
 }
 
+// A choice ends the window with the chosen row in RowBuffer, even when cells are painted (and
+// their rows read into RowBuffer) between the choice and the end of the window's loop.
+TEST_F(ViewerWindow, TheChosenRowStaysInRowBufferThroughALastPaint) {
+  ui::SetWorkArea(1024, 768);
+  MakeList(20, 50);
+  WindowDriver driver({[](ui::Form& f) {
+    auto* grid = dynamic_cast<ui::StringGrid*>(f.FindControl("tab"));
+    grid->SetCurrentRow(3);
+    grid->DoubleClickCurrent();
+    grid->viewport()->repaint();
+  }});
+  ShowTableViewer();
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(ExitKey, kExitKeyConfirmed);
+  EXPECT_EQ(RowBuffer.key, 3);
+  EXPECT_EQ(CurrentLevel().currentRow, 3);
+  CloseList();
+}
+
 TEST_F(ViewerWindow, TheFirstDrawingOfTheLastColumnFitsTheGrid) {
   struct Case {
     const char* what;

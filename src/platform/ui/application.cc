@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
@@ -25,6 +26,20 @@ namespace {
 
 PlatformOptions g_options;
 int g_shotNumber = 0;
+std::string g_program;
+// While the application object is made: Qt's notes are held back, and a fatal one (no display, no
+// usable platform) ends the program with one line of its own.
+bool g_starting = false;
+std::vector<std::string> g_startNotes;
+
+[[noreturn]] void NoDisplay() {
+  std::fprintf(
+      stderr,
+      "%s: no display found (DISPLAY is not set or cannot be reached); to run without one, "
+      "give a script: %s --script FILE\n",
+      g_program.c_str(), g_program.c_str());
+  ExitProgram(kBadOptions);
+}
 
 // --shots: the window as the user last saw it, numbered in the order the windows closed.
 void SaveShot(Form& f) {
@@ -36,6 +51,11 @@ void SaveShot(Form& f) {
 
 // The offscreen platform has no real window system; its notes about that are no news.
 void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+  if (g_starting) {
+    if (type == QtFatalMsg) NoDisplay();
+    g_startNotes.push_back(qFormatLogMessage(type, context, msg).toStdString());
+    return;
+  }
   if (type != QtFatalMsg && QGuiApplication::platformName() == QStringLiteral("offscreen") &&
       (msg.contains(QStringLiteral("does not support raise()")) ||
        msg.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))))
@@ -52,8 +72,6 @@ void CloseRemainingWindows() {
     SaveShot(**it);
   }
 }
-
-std::string g_program;
 
 [[noreturn]] void BadOptions(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", g_program.c_str(), reason.c_str());
@@ -106,7 +124,16 @@ const PlatformOptions& StartApplication(int& argc, char** argv) {
   static int qtArgc = 1;
   static char* qtArgv[] = {argv[0], nullptr};
   qInstallMessageHandler(QuietOffscreenNotes);
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool namedPlatform = platform && *platform && std::string_view(platform).substr(0, 3) != "xcb";
+  if (!namedPlatform && (!display || !*display) && (!wayland || !*wayland)) NoDisplay();
+  g_starting = true;
   new QApplication(qtArgc, qtArgv);  // lives until the process ends
+  g_starting = false;
+  for (const std::string& note : g_startNotes) std::fprintf(stderr, "%s\n", note.c_str());
+  g_startNotes.clear();
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(MakeFont("MS Sans Serif", 11));
   SetWorkArea(g_options.screenWidth, g_options.screenHeight);

@@ -21,6 +21,8 @@ struct ControlState {
   bool enabled = true;
   bool hasFocus = false;  // focusable kinds only (edit, button, radio, grid)
   bool focused = false;
+  bool isButton = false;  // buttons: whether Enter presses this one now (marked as the default)
+  bool isDefault = false;
   bool hasItems = false;  // radio group
   std::vector<std::string> items;
   int checked = 0;           // radio group: the chosen item counted from 1; 0 = none
@@ -30,6 +32,7 @@ struct ControlState {
   std::vector<std::vector<std::string>> rows;  // every cell, header row first
   int current = 0;                             // grid row of the current cell (the header row is 0)
   int top = 0;                                 // first visible row below the fixed row
+  int left = 0;                                // sideways scroll in pixels
 };
 
 // Mixed into each control class beside its Qt widget. The constructor registers the control with

@@ -1,7 +1,9 @@
 // Labels, static texts, edits, buttons, radio groups, pictures and progress bars.
 #include "platform/ui/controls.h"
 
+#include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QValidator>
@@ -215,8 +217,16 @@ void Edit::SetFont(std::string_view designFamily, int pixelSize) {
   ApplyDesignFont(this, designFamily, pixelSize);
 }
 
+// The program's focus selects the text also when the edit has the focus already: a text set since
+// is then selected too.
 void Edit::SetFocus() {
   setFocus(Qt::OtherFocusReason);
+  selectAll();
+}
+
+void Edit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (event->reason() != Qt::MouseFocusReason) selectAll();
 }
 
 void Edit::AddState(ControlState& s) const {
@@ -297,6 +307,15 @@ void Button::SetFont(std::string_view designFamily, int pixelSize) {
 
 void Button::AddState(ControlState& s) const {
   s.hasFocus = true;
+  s.isButton = true;
+  s.isDefault = isDefault();
+}
+
+void Button::changeEvent(QEvent* event) {
+  QPushButton::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ShowToParent ||
+      event->type() == QEvent::HideToParent)
+    if (Form* f = OwnerForm()) f->MarkDefaultButton();
 }
 
 // ---- RadioGroup
@@ -323,6 +342,7 @@ void RadioGroup::AddItem(std::string_view cp1252) {
   int index = static_cast<int>(buttons_.size());
   buttons_.push_back(b);
   connect(b, &QAbstractButton::clicked, this, [this, index] { Choose(index); });
+  b->installEventFilter(this);
   b->show();
   Arrange();
 }
@@ -357,6 +377,23 @@ void RadioGroup::Choose(int index) {
   int before = index_;
   SetItemIndex(index);
   if (before != index && onClick_) onClick_();
+}
+
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QGroupBox::eventFilter(watched, event);
+  int key = static_cast<QKeyEvent*>(event)->key();
+  int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1
+             : key == Qt::Key_Up || key == Qt::Key_Left  ? -1
+                                                         : 0;
+  auto it = std::find(buttons_.begin(), buttons_.end(), watched);
+  if (step == 0 || it == buttons_.end()) return QGroupBox::eventFilter(watched, event);
+  int n = ItemCount();
+  int from = static_cast<int>(it - buttons_.begin());
+  int to = ((from + step) % n + n) % n;
+  buttons_[static_cast<std::size_t>(to)]->setFocus(step > 0 ? Qt::TabFocusReason
+                                                            : Qt::BacktabFocusReason);
+  Choose(to);
+  return true;
 }
 
 void RadioGroup::SetHeight(int height) {

@@ -77,7 +77,9 @@ class StaticText : public Label {
   const char* Kind() const override { return "static"; }
 };
 
-// A one-line edit.
+// A one-line edit. It selects its whole text whenever it receives the focus other than by a mouse
+// click into it (by the program, by Tab, when its window becomes active), so the first key typed
+// replaces what it shows.
 class Edit : public QLineEdit, public Control {
  public:
   Edit(Form* form, std::string_view name, QRect bounds);
@@ -96,6 +98,7 @@ class Edit : public QLineEdit, public Control {
   std::string TextUtf8() const override;
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void AddState(ControlState& s) const override;
 };
 
@@ -104,7 +107,8 @@ enum class ButtonKind { kCustom, kOk, kCancel, kNo, kHelp, kClose };
 // A button. Its kind gives the standard caption and behaviour: OK is the default button with
 // modal result OK, Cancel the cancel button with modal result Cancel, No has modal result No,
 // Close closes the form after the click handler. A click sets the modal result first, then runs
-// the click handler (which may change it).
+// the click handler (which may change it). The button that Enter presses (the focused button, else
+// the default button) is drawn as the default button.
 class Button : public QPushButton, public Control {
  public:
   Button(Form* form, std::string_view name, ButtonKind kind, QRect bounds);
@@ -128,6 +132,7 @@ class Button : public QPushButton, public Control {
   std::string TextUtf8() const override;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void AddState(ControlState& s) const override;
 
  private:
@@ -142,7 +147,9 @@ class Button : public QPushButton, public Control {
 // The standard caption of a button kind (code page 1252).
 std::string StandardCaption(ButtonKind kind);
 
-// A group of radio buttons with a caption; items count from 0 (-1: none chosen).
+// A group of radio buttons with a caption; items count from 0 (-1: none chosen). An arrow key on
+// an item moves the focus to the next item (Down, Right) or the one before (Up, Left), round the
+// group, and chooses it as a click would.
 class RadioGroup : public QGroupBox, public Control {
  public:
   RadioGroup(Form* form, std::string_view name, QRect bounds);
@@ -168,6 +175,7 @@ class RadioGroup : public QGroupBox, public Control {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void AddState(ControlState& s) const override;
 
  private:

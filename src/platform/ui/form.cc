@@ -17,6 +17,7 @@
 #include "platform/ui/qtext.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_hints.h"
 
 namespace kolva::ui {
 namespace {
@@ -99,6 +100,10 @@ void InstallLayerOnce() {
   auto* filter = new KeyPreviewFilter;
   filter->setParent(qApp);  // released with the application object
   qApp->installEventFilter(filter);
+  QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget* old, QWidget* now) {
+    for (QWidget* w : {old, now})
+      if (auto* form = w ? dynamic_cast<Form*>(w->window()) : nullptr) form->MarkDefaultButton();
+  });
   SetMessageProcessor(&PumpMessages);
 }
 
@@ -175,7 +180,11 @@ void Form::SetClientSize(int width, int height) {
   setFixedSize(width, height);
 }
 
+// Minimise and maximise buttons sit beside the close box: without the system menu a window has
+// none of them, whatever else its design names.
 void Form::SetBorderIcons(unsigned icons) {
+  if (!(icons & kSystemMenu)) icons = kNoBorderIcons;
+  borderIcons_ = icons;
   Qt::WindowFlags flags =
       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
   if (icons & kSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -211,6 +220,7 @@ void Form::SetFontColor(const QColor& color) {
 
 void Form::SetCaption(std::string_view cp1252) {
   setWindowTitle(ToQString(cp1252));
+  ApplyWindowHints(*this, borderIcons_);
 }
 
 std::string Form::Caption() const {
@@ -249,6 +259,13 @@ void Form::SetTabOrder(std::initializer_list<Control*> order) {
   }
 }
 
+void Form::MarkDefaultButton() {
+  auto* marked = dynamic_cast<Button*>(FocusedControl());
+  if (!marked || !marked->IsShown() || !marked->IsEnabled()) marked = DefaultButton();
+  for (Control* c : controls_)
+    if (auto* b = dynamic_cast<Button*>(c)) b->QPushButton::setDefault(b == marked);
+}
+
 // The first control in tab order that can take the focus gets it, unless one has it already.
 void Form::SetInitialFocus() {
   if (focusWidget()) return;
@@ -272,6 +289,8 @@ void Form::Appear() {
     CenterOnScreen();
   }
   if (modal_) setWindowModality(Qt::ApplicationModal);
+  winId();  // the native window, so that its hints are there before the window manager maps it
+  ApplyWindowHints(*this, borderIcons_);
   show();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
@@ -279,6 +298,9 @@ void Form::Appear() {
   if (Hooks().shown) Hooks().shown(*this);
   for (Control* c : std::vector<Control*>(controls_)) c->WindowShown();
   FormActivate();
+  // Controls the activation made (the items of a radio group) or enabled can take the focus now.
+  SetInitialFocus();
+  MarkDefaultButton();
 }
 
 void Form::Disappear() {
@@ -340,6 +362,17 @@ QPixmap Form::Shot() {
 
 bool Form::TakingShot() {
   return g_takingShot;
+}
+
+void Form::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  Qt::WindowStates state = windowState();
+  Qt::WindowStates allowed = state;
+  if (!(borderIcons_ & kMinimize)) allowed &= ~Qt::WindowMinimized;
+  if (!(borderIcons_ & kMaximize) && state_ != WindowState::kMaximized)
+    allowed &= ~Qt::WindowMaximized;
+  if (allowed != state) setWindowState(allowed);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

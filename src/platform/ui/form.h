@@ -49,7 +49,8 @@ inline constexpr int kMrIgnore = 5;
 inline constexpr int kMrYes = 6;
 inline constexpr int kMrNo = 7;
 
-// Border icons; without the system menu there is no close box either.
+// Border icons; without the system menu there is no close box either. The window manager is told
+// which of them a window has (the window's hints on X), and only these it offers.
 enum BorderIcon : unsigned {
   kNoBorderIcons = 0,
   kSystemMenu = 1,
@@ -112,6 +113,10 @@ class Form : public QWidget {
   void SetTabOrder(std::initializer_list<Control*> order);
   // The focused control of this window (whether or not the window is active), or nullptr.
   Control* FocusedControl() const;
+  // Marks the button that Enter presses now (the focused button, else the visible and enabled
+  // default button) as the default button and no other; runs whenever the focus, or whether a
+  // button can be pressed, changes.
+  void MarkDefaultButton();
 
   // Event handlers.
   virtual void FormActivate() {}
@@ -132,6 +137,9 @@ class Form : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A window without the minimise (maximise) icon that the window manager minimises (maximises)
+  // anyway returns to its normal state at once: a modal window never hides.
+  void changeEvent(QEvent* event) override;
 
  private:
   bool LoopEnded();
@@ -146,6 +154,7 @@ class Form : public QWidget {
   std::vector<Control*> controls_;
   std::vector<Timer*> timers_;
   bool keyPreview_ = false;
+  unsigned borderIcons_ = kDefaultBorderIcons;
   FormPosition position_ = FormPosition::kDesigned;
   WindowState state_ = WindowState::kNormal;
   int modalResult_ = kMrNone;

@@ -217,13 +217,21 @@ void StringGrid::ScrollIntoView() {
     int visible = std::max(VisibleRowCount(), 1);
     if (row_ >= topRow_ + visible) SetTopRow(row_ - visible + 1);
   }
-  int x = 0;
-  for (int c = 0; c < col_; ++c) x += ColWidth(c) + LineWidth();
-  if (x < left_) {
-    horizontalScrollBar()->setValue(x);
-  } else if (x + ColWidth(col_) > left_ + viewport()->width()) {
-    horizontalScrollBar()->setValue(x + ColWidth(col_) - viewport()->width());
+  // Sideways the grid scrolls by whole columns, as far as the current one needs: the leftmost
+  // column shown starts at the left edge, and a current column wider than the view is shown from
+  // its start. So a grid whose rows hold one column never scrolls sideways.
+  std::vector<int> x(static_cast<std::size_t>(cols_) + 1, 0);
+  for (int c = 0; c < cols_; ++c)
+    x[static_cast<std::size_t>(c) + 1] = x[static_cast<std::size_t>(c)] + ColWidth(c) + LineWidth();
+  auto at = [&x](int c) { return x[static_cast<std::size_t>(c)]; };
+  int first = 0;
+  while (first < cols_ && at(first) < left_) ++first;
+  if (col_ < first) {
+    first = col_;
+  } else {
+    while (first < col_ && at(col_) + ColWidth(col_) > at(first) + viewport()->width()) ++first;
   }
+  if (at(first) != left_) horizontalScrollBar()->setValue(at(first));
 }
 
 void StringGrid::UpdateScrollBars() {
@@ -235,7 +243,14 @@ void StringGrid::UpdateScrollBars() {
   v->setValue(topRow_);
   v->blockSignals(false);
   QScrollBar* h = horizontalScrollBar();
-  h->setRange(0, std::max(TotalWidth() - viewport()->width(), 0));
+  // The range ends at the start of the column from which the last ones fill the view.
+  int need = TotalWidth() - viewport()->width();
+  int end = 0;
+  for (int c = 0, x = 0; c < cols_ && need > 0; x += ColWidth(c) + LineWidth(), ++c) {
+    end = x;
+    if (x >= need) break;
+  }
+  h->setRange(0, end);
   h->setPageStep(std::max(viewport()->width(), 1));
   h->setSingleStep(8);
   left_ = h->value();
@@ -436,6 +451,7 @@ void StringGrid::AddState(ControlState& s) const {
   }
   s.current = row_;
   s.top = topRow_;
+  s.left = left_;
 }
 
 }  // namespace kolva::ui

@@ -30,6 +30,7 @@ std::string ControlJson(const ControlState& s) {
                   ",\"text\":" + Quote(s.text) + ",\"visible\":" + Bool(s.visible) +
                   ",\"enabled\":" + Bool(s.enabled);
   if (s.hasFocus) j += std::string(",\"focused\":") + Bool(s.focused);
+  if (s.isButton) j += std::string(",\"default\":") + Bool(s.isDefault);
   if (s.hasItems) {
     j += ",\"items\":[";
     for (std::size_t i = 0; i < s.items.size(); ++i) j += (i ? "," : "") + Quote(s.items[i]);
@@ -43,7 +44,8 @@ std::string ControlJson(const ControlState& s) {
       for (std::size_t c = 0; c < s.rows[r].size(); ++c) j += (c ? "," : "") + Quote(s.rows[r][c]);
       j += "]";
     }
-    j += "],\"current\":" + std::to_string(s.current) + ",\"top\":" + std::to_string(s.top);
+    j += "],\"current\":" + std::to_string(s.current) + ",\"top\":" + std::to_string(s.top) +
+         ",\"left\":" + std::to_string(s.left);
   }
   return j + "}";
 }
