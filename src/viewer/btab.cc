@@ -370,8 +370,10 @@ void Tbtabfrm::tabDblClick() {
 
 // Enter chooses only while the grid has the focus: a focused button takes Enter (and Space) for
 // itself, as buttons do, so that Enter on "Schließen" ends the viewer instead of choosing a row.
+// The focus is the window's own: a key this window receives goes to its focused control, whether
+// or not the window system has made the window active yet.
 void Tbtabfrm::FormKeyPress(char& key) {
-  if (key != '\r' || !tab->hasFocus()) return;
+  if (key != '\r' || focusWidget() != tab) return;
   key = 0;
   ChooseCurrentRow(kEnterSeekLocation, kEnterReadLocation);
 }

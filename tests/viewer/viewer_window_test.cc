@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -215,6 +216,32 @@ TEST_F(ViewerWindow, TheChosenRowStaysInRowBufferThroughALastPaint) {
   EXPECT_EQ(ExitKey, kExitKeyConfirmed);
   EXPECT_EQ(RowBuffer.key, 3);
   EXPECT_EQ(CurrentLevel().currentRow, 3);
+  CloseList();
+}
+
+// Enter chooses the current row as soon as the viewer waits, whether or not the window system has
+// made it the active window yet (on a loaded display it may not have): the key goes to the grid,
+// the window's focused control.
+TEST_F(ViewerWindow, EnterChoosesBeforeTheWindowIsActive) {
+  ui::SetWorkArea(1024, 768);
+  MakeList(20, 50);
+  QWidget other;
+  WindowDriver driver({[&](ui::Form& f) {
+    auto* grid = dynamic_cast<ui::StringGrid*>(f.FindControl("tab"));
+    grid->SetCurrentRow(4);
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(f.isActiveWindow());
+    ASSERT_EQ(f.focusWidget(), grid);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(grid, &press);
+  }});
+  ShowTableViewer();
+  other.hide();
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(ExitKey, kExitKeyConfirmed);
+  EXPECT_EQ(RowBuffer.key, 4);
   CloseList();
 }
 
