@@ -105,77 +105,6 @@ bool OneCharacter(const std::string& s) {
   return q.size() == 1 || (q.size() == 2 && q.at(0).isHighSurrogate());
 }
 
-bool ParseLine(int lineNo, const std::string& content, ScriptStep& step, std::string& reason) {
-  std::string rest = content;
-  step.line = lineNo;
-  step.window = Word(rest);
-  step.actionText = std::string(Trim(rest));
-  step.action = Word(rest);
-  const std::string& a = step.action;
-  if (a.empty()) {
-    reason = "no action after the window";
-    return false;
-  }
-  if (a == "click" || a == "dblclick") {
-    step.control = Word(rest);
-    if (step.control.empty() || !Trim(rest).empty()) {
-      reason = a + " takes one control";
-      return false;
-    }
-    return true;
-  }
-  if (a == "type" || a == "expect") {
-    step.control = Word(rest);
-    if (step.control.empty()) {
-      reason = a + " needs a control";
-      return false;
-    }
-    return TextArgument(rest, step.text, reason);
-  }
-  if (a == "key") {
-    if (!TextArgument(rest, step.text, reason)) return false;
-    for (const NamedKey& k : kNamedKeys)
-      if (step.text == k.name) return true;
-    if (OneCharacter(step.text)) return true;
-    reason = "unknown key '" + step.text + "'";
-    return false;
-  }
-  if (a == "select") {
-    step.control = Word(rest);
-    std::string n = Word(rest);
-    if (step.control.empty() || !Number(n, step.number) || !Trim(rest).empty()) {
-      reason = "select takes a control and an item number from 1";
-      return false;
-    }
-    return true;
-  }
-  if (a == "row") {
-    std::string n = Word(rest);
-    if (!Number(n, step.number) || !Trim(rest).empty()) {
-      reason = "row takes a row number from 1";
-      return false;
-    }
-    return true;
-  }
-  if (a == "close") {
-    if (!Trim(rest).empty()) {
-      reason = "close takes no arguments";
-      return false;
-    }
-    return true;
-  }
-  if (a == "shot") {
-    if (!TextArgument(rest, step.text, reason)) return false;
-    if (step.text.empty()) {
-      reason = "shot needs a file";
-      return false;
-    }
-    return true;
-  }
-  reason = "unknown action '" + a + "'";
-  return false;
-}
-
 // ---- The run
 
 std::vector<ScriptStep> g_steps;
@@ -252,80 +181,197 @@ StringGrid* GridOf(Form& form, const ScriptStep& s) {
   Fail(kScriptFailed, s.line, form.ClassName() + " has no grid");
 }
 
-void Act(Form& form, const ScriptStep& s) {
-  const std::string& a = s.action;
-  if (a == "click") {
-    auto* b = dynamic_cast<Button*>(Need(form, s));
-    if (!b) Fail(kScriptFailed, s.line, s.control + " is no button");
-    NeedUsable(s, b);
-    b->setFocus(Qt::MouseFocusReason);
-    b->click();
-  } else if (a == "type") {
-    auto* e = dynamic_cast<Edit*>(Need(form, s));
-    if (!e) Fail(kScriptFailed, s.line, s.control + " is no edit");
-    NeedUsable(s, e);
-    e->setFocus(Qt::MouseFocusReason);
-    e->selectAll();
-    QString text = QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size()));
-    if (text.isEmpty()) {
-      Press(e, Qt::Key_Delete, QString());
-      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-      QApplication::sendEvent(e, &release);
-    }
-    for (char32_t u : text.toUcs4()) {
-      QString one = QString::fromUcs4(&u, 1);
-      int key = 0;
-      QString dummy;
-      KeyOf(one.toStdString(), key, dummy);
-      Press(e, key, one);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, one);
-      QApplication::sendEvent(e, &release);
-    }
-  } else if (a == "key") {
-    int key = 0;
-    QString text;
-    KeyOf(s.text, key, text);
-    QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-    QCoreApplication::postEvent(Releaser(), new KeyRelease(key, text));
-    Press(target, key, text);
-  } else if (a == "select") {
-    auto* g = dynamic_cast<RadioGroup*>(Need(form, s));
-    if (!g) Fail(kScriptFailed, s.line, s.control + " is no radio group");
-    NeedUsable(s, g);
-    if (s.number > g->ItemCount())
-      Fail(kScriptFailed, s.line, s.control + " has " + std::to_string(g->ItemCount()) + " items");
-    QRadioButton* b = g->ItemButton(s.number - 1);
-    b->setFocus(Qt::MouseFocusReason);
-    b->click();
-  } else if (a == "row") {
-    StringGrid* g = GridOf(form, s);
-    NeedUsable(s, g);
-    if (s.number >= g->RowCount())
-      Fail(kScriptFailed, s.line, "the grid has " + std::to_string(g->RowCount() - 1) + " rows");
-    g->setFocus(Qt::MouseFocusReason);
-    g->SetCurrentRow(s.number);
-  } else if (a == "dblclick") {
-    auto* g = dynamic_cast<StringGrid*>(Need(form, s));
-    if (!g) Fail(kScriptFailed, s.line, s.control + " cannot be double-clicked");
-    NeedUsable(s, g);
-    g->setFocus(Qt::MouseFocusReason);
-    g->DoubleClickCurrent();
-  } else if (a == "close") {
-    form.CloseByWindowSystem();
-  } else if (a == "expect") {
-    std::string actual;
-    if (s.control == "caption")
-      actual = ToUtf8(form.windowTitle());
-    else
-      actual = Need(form, s)->TextUtf8();
-    if (actual != s.text)
-      Fail(kScriptFailed, s.line,
-           "expected " + s.control + " \"" + s.text + "\", found \"" + actual + "\"");
-  } else if (a == "shot") {
-    QPixmap shot = form.Shot();
-    if (!shot.save(QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size())), "PNG"))
-      Fail(kScriptFailed, s.line, "cannot write " + s.text);
+void Click(Form& form, const ScriptStep& s) {
+  auto* b = dynamic_cast<Button*>(Need(form, s));
+  if (!b) Fail(kScriptFailed, s.line, s.control + " is no button");
+  NeedUsable(s, b);
+  b->setFocus(Qt::MouseFocusReason);
+  b->click();
+}
+
+void Type(Form& form, const ScriptStep& s) {
+  auto* e = dynamic_cast<Edit*>(Need(form, s));
+  if (!e) Fail(kScriptFailed, s.line, s.control + " is no edit");
+  NeedUsable(s, e);
+  e->setFocus(Qt::MouseFocusReason);
+  e->selectAll();
+  QString text = QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size()));
+  if (text.isEmpty()) {
+    Press(e, Qt::Key_Delete, QString());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(e, &release);
   }
+  for (char32_t u : text.toUcs4()) {
+    QString one = QString::fromUcs4(&u, 1);
+    int key = 0;
+    QString dummy;
+    KeyOf(one.toStdString(), key, dummy);
+    Press(e, key, one);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, one);
+    QApplication::sendEvent(e, &release);
+  }
+}
+
+void Key(Form& form, const ScriptStep& s) {
+  int key = 0;
+  QString text;
+  KeyOf(s.text, key, text);
+  QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+  QCoreApplication::postEvent(Releaser(), new KeyRelease(key, text));
+  Press(target, key, text);
+}
+
+void Select(Form& form, const ScriptStep& s) {
+  auto* g = dynamic_cast<RadioGroup*>(Need(form, s));
+  if (!g) Fail(kScriptFailed, s.line, s.control + " is no radio group");
+  NeedUsable(s, g);
+  if (s.number > g->ItemCount())
+    Fail(kScriptFailed, s.line, s.control + " has " + std::to_string(g->ItemCount()) + " items");
+  QRadioButton* b = g->ItemButton(s.number - 1);
+  b->setFocus(Qt::MouseFocusReason);
+  b->click();
+}
+
+void Row(Form& form, const ScriptStep& s) {
+  StringGrid* g = GridOf(form, s);
+  NeedUsable(s, g);
+  if (s.number >= g->RowCount())
+    Fail(kScriptFailed, s.line, "the grid has " + std::to_string(g->RowCount() - 1) + " rows");
+  g->setFocus(Qt::MouseFocusReason);
+  g->SetCurrentRow(s.number);
+}
+
+void DoubleClick(Form& form, const ScriptStep& s) {
+  auto* g = dynamic_cast<StringGrid*>(Need(form, s));
+  if (!g) Fail(kScriptFailed, s.line, s.control + " cannot be double-clicked");
+  NeedUsable(s, g);
+  g->setFocus(Qt::MouseFocusReason);
+  g->DoubleClickCurrent();
+}
+
+void CloseWindow(Form& form, const ScriptStep&) {
+  form.CloseByWindowSystem();
+}
+
+void Expect(Form& form, const ScriptStep& s) {
+  std::string actual;
+  if (s.control == "caption")
+    actual = ToUtf8(form.windowTitle());
+  else
+    actual = Need(form, s)->TextUtf8();
+  if (actual != s.text)
+    Fail(kScriptFailed, s.line,
+         "expected " + s.control + " \"" + s.text + "\", found \"" + actual + "\"");
+}
+
+void Shot(Form& form, const ScriptStep& s) {
+  QPixmap shot = form.Shot();
+  if (!shot.save(QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size())), "PNG"))
+    Fail(kScriptFailed, s.line, "cannot write " + s.text);
+}
+
+// The actions of a script line: what each takes after its name, and what it does.
+enum class Takes {
+  kControl,           // click, dblclick: one control
+  kControlAndText,    // type, expect: a control, then TEXT
+  kKey,               // a key name or one character
+  kControlAndNumber,  // select: a control and an item number from 1
+  kNumber,            // row: a row number from 1
+  kNothing,           // close
+  kFile,              // shot: a file
+};
+
+struct Action {
+  const char* name;
+  Takes takes;
+  void (*act)(Form& form, const ScriptStep& s);
+};
+
+constexpr Action kActions[] = {
+    {"click", Takes::kControl, Click},
+    {"type", Takes::kControlAndText, Type},
+    {"key", Takes::kKey, Key},
+    {"select", Takes::kControlAndNumber, Select},
+    {"row", Takes::kNumber, Row},
+    {"dblclick", Takes::kControl, DoubleClick},
+    {"close", Takes::kNothing, CloseWindow},
+    {"expect", Takes::kControlAndText, Expect},
+    {"shot", Takes::kFile, Shot},
+};
+
+const Action* FindAction(const std::string& name) {
+  for (const Action& a : kActions)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+// The arguments of the line after its action, as the action takes them.
+bool ParseArguments(Takes takes, std::string rest, ScriptStep& step, std::string& reason) {
+  const std::string& a = step.action;
+  switch (takes) {
+    case Takes::kControl:
+      step.control = Word(rest);
+      if (!step.control.empty() && Trim(rest).empty()) return true;
+      reason = a + " takes one control";
+      return false;
+    case Takes::kControlAndText:
+      step.control = Word(rest);
+      if (!step.control.empty()) return TextArgument(rest, step.text, reason);
+      reason = a + " needs a control";
+      return false;
+    case Takes::kKey:
+      if (!TextArgument(rest, step.text, reason)) return false;
+      for (const NamedKey& k : kNamedKeys)
+        if (step.text == k.name) return true;
+      if (OneCharacter(step.text)) return true;
+      reason = "unknown key '" + step.text + "'";
+      return false;
+    case Takes::kControlAndNumber: {
+      step.control = Word(rest);
+      std::string n = Word(rest);
+      if (!step.control.empty() && Number(n, step.number) && Trim(rest).empty()) return true;
+      reason = a + " takes a control and an item number from 1";
+      return false;
+    }
+    case Takes::kNumber: {
+      std::string n = Word(rest);
+      if (Number(n, step.number) && Trim(rest).empty()) return true;
+      reason = a + " takes a row number from 1";
+      return false;
+    }
+    case Takes::kNothing:
+      if (Trim(rest).empty()) return true;
+      reason = a + " takes no arguments";
+      return false;
+    case Takes::kFile:
+      if (!TextArgument(rest, step.text, reason)) return false;
+      if (!step.text.empty()) return true;
+      reason = a + " needs a file";
+      return false;
+  }
+  return false;
+}
+
+bool ParseLine(int lineNo, const std::string& content, ScriptStep& step, std::string& reason) {
+  std::string rest = content;
+  step.line = lineNo;
+  step.window = Word(rest);
+  step.actionText = std::string(Trim(rest));
+  step.action = Word(rest);
+  if (step.action.empty()) {
+    reason = "no action after the window";
+    return false;
+  }
+  const Action* action = FindAction(step.action);
+  if (!action) {
+    reason = "unknown action '" + step.action + "'";
+    return false;
+  }
+  return ParseArguments(action->takes, rest, step, reason);
+}
+
+void Act(Form& form, const ScriptStep& s) {
+  if (const Action* action = FindAction(s.action)) action->act(form, s);
 }
 
 }  // namespace
