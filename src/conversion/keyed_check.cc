@@ -46,10 +46,6 @@ class Checker {
 
   void Note(const std::string& what) { out.notes.push_back(what); }
 
-  void Line(const std::string& text, KeyedListing need, KeyedListing have) {
-    if (need == have) out.listing += text + "\n";
-  }
-
   // Reads the frame; false when not even the header record is there. mismatchCode: what the
   // engine reports on opening a file whose header names another record length.
   bool ReadFrame(KeyedListing listing, const char* thirdName, int mismatchCode) {
@@ -116,6 +112,23 @@ class Checker {
   std::size_t dropped_ = 0;
 };
 
+// Where a page was reached from, or where an entry lies. Spelt out only for a fault's text, so
+// that a check without faults and without a listing makes no text per page or entry.
+struct Place {
+  enum Kind : std::uint8_t { kRoot, kLeftmostChild, kItem, kItemChild };
+  Kind kind = kRoot;
+  std::int32_t page = 0;
+  int item = 0;
+
+  std::string Text() const {
+    if (kind == kRoot) return "header: root";
+    std::string text = "page " + std::to_string(page);
+    if (kind == kLeftmostChild) return text + " leftmost child";
+    text += " item " + std::to_string(item);
+    return kind == kItemChild ? text + " child" : text;
+  }
+};
+
 class IndexChecker : public Checker {
  public:
   IndexChecker(std::string_view bytes, int k, bool dups, KeyedListing listing)
@@ -130,7 +143,7 @@ class IndexChecker : public Checker {
       Fault("holds " + std::to_string(records_ - 1) + " pages, more than " +
             std::to_string(kLargestPageNumber));
     WalkFreeChain();
-    if (third_ != 0) Walk(third_, 1, "header: root");
+    if (third_ != 0) Walk(third_, 1, Place{});
     for (std::int64_t p = 1; p < records_; ++p)
       if (state_[p] == kUnseen)
         Fault("page " + std::to_string(p) + " is neither in the tree nor on the free chain");
@@ -146,22 +159,22 @@ class IndexChecker : public Checker {
   // kPageOrder to kItemsPerPage items (the root from 1), its children all 0 (a leaf; every leaf at
   // one level) or none; the entries go to Entry in key order. A page too deep or with an item
   // count outside the limits is named and not looked into, which also bounds the recursion.
-  void Walk(std::int32_t p, int level, const std::string& from) {
+  void Walk(std::int32_t p, int level, const Place& from) {
     if (p < 1 || p >= records_) {
-      Fault(from + ": page " + std::to_string(p) + " outside the file");
+      Fault(from.Text() + ": page " + std::to_string(p) + " outside the file");
       return;
     }
-    std::string name = "page " + std::to_string(p);
+    auto name = [p] { return "page " + std::to_string(p); };
     if (state_[p] == kInTree) {
-      Fault(name + " reached a second time, from " + from);
+      Fault(name() + " reached a second time, from " + from.Text());
       return;
     }
-    if (state_[p] == kFree) Fault(name + " is in the tree and on the free chain");
+    if (state_[p] == kFree) Fault(name() + " is in the tree and on the free chain");
     state_[p] = kInTree;
     if (p > kLargestPageNumber)
-      Fault(name + " lies past page " + std::to_string(kLargestPageNumber));
+      Fault(name() + " lies past page " + std::to_string(kLargestPageNumber));
     if (level > kPathEntries) {
-      Fault(name + ": level " + std::to_string(level) + ", deeper than " +
+      Fault(name() + ": level " + std::to_string(level) + ", deeper than " +
             std::to_string(kPathEntries) + " levels");
       return;
     }
@@ -169,12 +182,12 @@ class IndexChecker : public Checker {
     const std::uint8_t* page = Record(p);
     int n = page[kPageCount];
     if (n < 1 || n > kItemsPerPage) {
-      Fault(name + ": item count " + std::to_string(n) + " outside 1 to " +
+      Fault(name() + ": item count " + std::to_string(n) + " outside 1 to " +
             std::to_string(kItemsPerPage));
       return;
     }
     if (level > 1 && n < kPageOrder)
-      Fault(name + ": " + std::to_string(n) + " items, fewer than " + std::to_string(kPageOrder) +
+      Fault(name() + ": " + std::to_string(n) + " items, fewer than " + std::to_string(kPageOrder) +
             " outside the root");
     const int stride = ItemStride(k_);
     auto itemAt = [&](int i) { return page + ItemOffset(i, stride); };
@@ -184,55 +197,61 @@ class IndexChecker : public Checker {
     int zeros = 0;
     for (int i = 0; i <= n; ++i) zeros += child(i) == 0;
     bool leaf = zeros == n + 1;
-    if (zeros != 0 && !leaf) Fault(name + ": some children 0, others not");
+    if (zeros != 0 && !leaf) Fault(name() + ": some children 0, others not");
     if (leaf) {
       if (leafLevel_ == 0) leafLevel_ = level;
       if (leafLevel_ != level)
-        Fault(name + ": leaf at level " + std::to_string(level) + ", other leaves at level " +
+        Fault(name() + ": leaf at level " + std::to_string(level) + ", other leaves at level " +
               std::to_string(leafLevel_));
     }
-    Line(name + " (level " + std::to_string(level) + "): " + std::to_string(n) + " items, " +
-             (leaf ? std::string("leaf") : "leftmost child " + std::to_string(child(0))),
-         KeyedListing::Tree, listing_);
     // The page whole first (the listing goes down the tree page by page), then its entries in
     // order with the subtrees between them.
-    for (int i = 1; i <= n; ++i) {
-      const std::uint8_t* item = itemAt(i);
-      int len = std::min<int>(item[kItemKey], k_);
-      std::string key(reinterpret_cast<const char*>(item + kItemKey + 1),
-                      static_cast<std::size_t>(len));
-      Line("  " + std::to_string(i) + "  " + Quote(key) + "  record " +
-               std::to_string(GetI32Le(item + kItemRecord)) +
-               (leaf ? std::string() : "  child " + std::to_string(child(i))),
-           KeyedListing::Tree, listing_);
-    }
-    if (child(0) != 0) Walk(child(0), level + 1, name + " leftmost child");
-    for (int i = 1; i <= n; ++i) {
-      const std::uint8_t* item = itemAt(i);
-      std::string where = name + " item " + std::to_string(i);
-      int len = item[kItemKey];
-      if (len > k_) {
-        Fault(where + ": key length " + std::to_string(len) + " above " + std::to_string(k_));
-        len = k_;
+    if (listing_ == KeyedListing::Tree) {
+      out.listing +=
+          name() + " (level " + std::to_string(level) + "): " + std::to_string(n) + " items, " +
+          (leaf ? std::string("leaf") : "leftmost child " + std::to_string(child(0))) + "\n";
+      for (int i = 1; i <= n; ++i) {
+        const std::uint8_t* item = itemAt(i);
+        out.listing += "  " + std::to_string(i) + "  " + Quote(KeyAt(item, nullptr)) + "  record " +
+                       std::to_string(GetI32Le(item + kItemRecord)) +
+                       (leaf ? std::string() : "  child " + std::to_string(child(i))) + "\n";
       }
-      std::string key(reinterpret_cast<const char*>(item + kItemKey + 1),
-                      static_cast<std::size_t>(len));
-      Entry(key, GetI32Le(item + kItemRecord), where);
-      if (child(i) != 0) Walk(child(i), level + 1, where + " child");
+    }
+    if (child(0) != 0) Walk(child(0), level + 1, Place{Place::kLeftmostChild, p, 0});
+    for (int i = 1; i <= n; ++i) {
+      const std::uint8_t* item = itemAt(i);
+      const Place where{Place::kItem, p, i};
+      Entry(KeyAt(item, &where), GetI32Le(item + kItemRecord), where);
+      if (child(i) != 0) Walk(child(i), level + 1, Place{Place::kItemChild, p, i});
     }
   }
 
-  void Entry(const std::string& key, std::int32_t rec, const std::string& where) {
+  // The key of an item, at most K characters of it; a longer length is a fault of `where` when
+  // that is given.
+  std::string_view KeyAt(const std::uint8_t* item, const Place* where) {
+    int len = item[kItemKey];
+    if (len > k_) {
+      if (where)
+        Fault(where->Text() + ": key length " + std::to_string(len) + " above " +
+              std::to_string(k_));
+      len = k_;
+    }
+    return {reinterpret_cast<const char*>(item + kItemKey + 1), static_cast<std::size_t>(len)};
+  }
+
+  // key points into the file's bytes, which outlive the check.
+  void Entry(std::string_view key, std::int32_t rec, const Place& where) {
     ++out.entries;
     out.records.push_back(rec);
-    Line(Quote(key) + "  " + std::to_string(rec), KeyedListing::Entries, listing_);
+    if (listing_ == KeyedListing::Entries)
+      out.listing += Quote(key) + "  " + std::to_string(rec) + "\n";
     if (haveLast_) {
       int c = CompareText(key, lastKey_);
       bool ordered = c > 0 || (dups_ && c == 0 && rec > lastRec_);
       if (!ordered)
-        Fault(where + ": key " + Quote(key) + " record " + std::to_string(rec) +
+        Fault(where.Text() + ": key " + Quote(key) + " record " + std::to_string(rec) +
               (c == 0 && !dups_ ? " repeats" : " does not order after") + " key " +
-              Quote(lastKey_) + " record " + std::to_string(lastRec_) + " of " + lastWhere_);
+              Quote(lastKey_) + " record " + std::to_string(lastRec_) + " of " + lastWhere_.Text());
     }
     haveLast_ = true;
     lastKey_ = key;
@@ -245,9 +264,9 @@ class IndexChecker : public Checker {
   KeyedListing listing_;
   int leafLevel_ = 0;
   bool haveLast_ = false;
-  std::string lastKey_;
+  std::string_view lastKey_;
   std::int32_t lastRec_ = 0;
-  std::string lastWhere_;
+  Place lastWhere_;
 };
 
 }  // namespace
@@ -257,19 +276,23 @@ FreeChainCheck CheckFreeChain(std::int32_t head, std::int32_t count, std::int64_
   FreeChainCheck out;
   std::vector<bool> onChain(static_cast<std::size_t>(records > 0 ? records : 0), false);
   std::int32_t cur = head;
-  std::string from = "header: free chain head";
+  std::int32_t previous = 0;  // the record whose link led to cur; 0: the header's head
+  auto from = [&previous] {
+    return previous == 0 ? std::string("header: free chain head")
+                         : "free record " + std::to_string(previous) + ": link";
+  };
   while (cur != -1) {
     if (cur < 1 || cur >= records) {
-      out.faults.push_back(from + " " + std::to_string(cur) + " is no record of the file");
+      out.faults.push_back(from() + " " + std::to_string(cur) + " is no record of the file");
       return out;
     }
     if (onChain[static_cast<std::size_t>(cur)]) {
-      out.faults.push_back(from + " " + std::to_string(cur) + " closes a loop");
+      out.faults.push_back(from() + " " + std::to_string(cur) + " closes a loop");
       return out;
     }
     onChain[static_cast<std::size_t>(cur)] = true;
     out.chain.push_back(cur);
-    from = "free record " + std::to_string(cur) + ": link";
+    previous = cur;
     if (!link(cur, cur)) {
       out.readFailed = true;
       return out;

@@ -14,6 +14,9 @@
 // beside an empty free chain, header bytes after 14) or reports and reads correctly all the same
 // (a header record length unlike the file's, 1003 or 1004 on opening) is sound: it is a note, a
 // deviation from the files this program writes.
+//
+// The texts are made only for what is found and for the listing asked for: a sound file checked
+// without a listing (the member files before the conversion) costs no text per page or entry.
 #pragma once
 
 #include <cstdint>
