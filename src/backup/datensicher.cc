@@ -36,8 +36,12 @@ Tdatensicherfrm::Tdatensicherfrm(Job job) : Form("Tdatensicherfrm"), job_(job) {
   Label2->SetFont("Arial", 15);
   Label2->SetFontColor(ui::color::kNavy);
 
+  // The text follows from the percentage alone, which changes a hundred times a restore: the label
+  // is laid out again only then, not for every record.
   displayBefore_ = SetProgressDisplay([this](std::int32_t percent, std::string_view text) {
     ProgressBar1->SetPosition(percent);
+    if (percent == shownPercent_) return;
+    shownPercent_ = percent;
     Label2->SetText(text);
   });
 }

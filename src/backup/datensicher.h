@@ -44,6 +44,7 @@ class Tdatensicherfrm : public ui::Form {
   Job job_;
   bool jobReturned_ = false;
   ProgressDisplay displayBefore_;
+  std::int32_t shownPercent_ = -1;  // the percentage Label2 shows, -1 before the first step
 };
 
 // Runs one restore in the restore window titled U titleNumber, starting on the backup drive

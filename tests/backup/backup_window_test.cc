@@ -70,7 +70,10 @@ TEST_F(RestoreWindow, ProgressStepsShowOnTheBarAndTheLabel) {
   auto window = std::make_unique<Tdatensicherfrm>(RecordingJob);
   ProgressCounter = 0;
   ProgressDivisor = 3;
-  for (int i = 0; i < 7; ++i) ProgressStep(false);
+  // The label shows the first step's percentage, and each later one as it changes.
+  ProgressStep(false);
+  EXPECT_EQ(window->Label2->Text(), "   0 % eingelesen");
+  for (int i = 1; i < 7; ++i) ProgressStep(false);
   EXPECT_EQ(window->ProgressBar1->Position(), 2);
   EXPECT_EQ(window->Label2->Text(), "   2 % eingelesen");
   for (int i = 0; i < 400; ++i) ProgressStep(false);
