@@ -34,7 +34,7 @@ CMAKE_BUILD_PARALLEL_LEVEL=5|-j2 build|build|2
   while IFS='|' read -r environment arguments target jobs; do
     [ "$environment" = - ] && environment=""
     # shellcheck disable=SC2086
-    out=$(cd "$source" && env -u MAKEFLAGS -u MFLAGS -u JOBS -u CMAKE_BUILD_PARALLEL_LEVEL \
+    out=$(cd "$source" && env -u MAKEFLAGS -u MFLAGS -u JOBS -u CMAKE_BUILD_PARALLEL_LEVEL -u PRESET \
       $environment make -n $arguments 2>&1) || fail "make -n $arguments failed: $out"
     if [ "$target" = build ]; then
       line=$(grep 'cmake --build' <<<"$out" | tail -n 1)
