@@ -292,6 +292,17 @@ std::int64_t PlainWrite(int fd, const char* p, std::int64_t bytes, std::int64_t 
   return got;
 }
 
+// WriteFileBytes past its common cases (or after a copy that met a cut: the mapping is stale then,
+// and built again from the file's size, which the bytes pass).
+[[gnu::noinline]] std::int64_t WriteSlow(int fd, MapUse use, const char* from, std::int64_t pos,
+                                         std::int64_t bytes, int* err) {
+  char* base = MappedUpTo(fd, use, pos + bytes, true);
+  if (base && Copy(base + pos, from, static_cast<std::size_t>(bytes))) return bytes;
+  std::int64_t put = PlainWrite(fd, from, bytes, pos, err);
+  NoteTransferred(fd, pos, put, true);
+  return put;
+}
+
 }  // namespace
 
 bool FileMappingOn() {
@@ -321,21 +332,23 @@ std::int64_t ReadFileBytes(int fd, MapUse use, char* to, std::int64_t pos, std::
 
 std::int64_t WriteFileBytes(int fd, MapUse use, const char* from, std::int64_t pos,
                             std::int64_t bytes, int* err) {
-  // The common case of a file written at its end first: bytes past what the mapping in place
-  // holds go through pwrite, as MappedUpTo would decide, and extend what it holds.
-  if (Mapping* m = Current(fd); m && pos + bytes > m->inFile) {
-    std::int64_t put = PlainWrite(fd, from, bytes, pos, err);
-    if (put > 0) {
-      m->inFile = std::max(m->inFile, pos + put);
-      if (pos <= m->reserved) m->reserved = std::max(m->reserved, pos + put);
+  // The two common cases first, with a mapping in place: its reserved part holds the bytes (a
+  // copy), or they pass what it holds (a file written at its end: pwrite, as MappedUpTo would
+  // decide, and the bytes extend what it holds).
+  if (Mapping* m = Current(fd)) {
+    const std::int64_t end = pos + bytes;
+    if (end <= m->reserved && end <= m->capacity) {
+      if (Copy(m->base + pos, from, static_cast<std::size_t>(bytes))) return bytes;
+    } else if (end > m->inFile) {
+      std::int64_t put = PlainWrite(fd, from, bytes, pos, err);
+      if (put > 0) {
+        m->inFile = std::max(m->inFile, pos + put);
+        if (pos <= m->reserved) m->reserved = std::max(m->reserved, pos + put);
+      }
+      return put;
     }
-    return put;
   }
-  char* base = MappedUpTo(fd, use, pos + bytes, true);
-  if (base && Copy(base + pos, from, static_cast<std::size_t>(bytes))) return bytes;
-  std::int64_t put = PlainWrite(fd, from, bytes, pos, err);
-  NoteTransferred(fd, pos, put, true);
-  return put;
+  return WriteSlow(fd, use, from, pos, bytes, err);
 }
 
 void FileSizeChanges(int fd) {

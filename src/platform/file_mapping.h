@@ -1,10 +1,11 @@
 // The transfers of the file layer (files.cc) to and from the host: reads and writes at an offset of
 // a host descriptor, through a shared mapping of the file where that is cheaper, else with plain
-// pread/pwrite. Either way a transfer has the outcome a plain pread/pwrite at that offset would have:
-// the same bytes, the same count, the same host error. The mapping only saves the system calls.
+// pread/pwrite. Either way a transfer has the outcome a plain pread/pwrite at that offset would
+// have: the same bytes, the same count, the same host error. The mapping only saves the system
+// calls.
 //
-// The switch: the mapping is on unless the environment variable KOLVA_FILE_MAPPING is "off" when the
-// process starts (read once, before main), and then every transfer is a plain pread/pwrite.
+// The switch: the mapping is on unless the environment variable KOLVA_FILE_MAPPING is "off" when
+// the process starts (read once, before main), and then every transfer is a plain pread/pwrite.
 //
 // A program outside the system may cut a mapped file at any time; a touch of the mapping past the
 // file's new end raises SIGBUS. Here every copy out of or into a mapping runs under a guard that

@@ -1,7 +1,8 @@
 // The file layer's two paths: record files through a shared mapping and with plain pread/pwrite
 // (file_mapping.h). Runs of random operations on one file through two handles (opens in every
-// mode, reads, writes, blocks, truncations, cuts by a program outside the system) find the same result codes, the same bytes read, the same
-// positions and sizes and the same file on the host on both paths.
+// mode, reads, writes, blocks, truncations, cuts by a program outside the system) find the same
+// result codes, the same bytes read, the same positions and sizes and the same file on the host on
+// both paths.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,7 +138,8 @@ Seen RandomRun(bool mapped, std::uint32_t recLen, int count, unsigned seed) {
         struct stat st;
         const std::int64_t size = stat(host.c_str(), &st) == 0 ? st.st_size : 0;
         const std::int64_t to = below(size / page + 1) * page;
-        const int status = InAnotherProcess([&] { return truncate(host.c_str(), to) == 0 ? 0 : 1; });
+        const int status =
+            InAnotherProcess([&] { return truncate(host.c_str(), to) == 0 ? 0 : 1; });
         line += "cut outside " + std::to_string(to) + " " + std::to_string(status);
         break;
       }
@@ -148,8 +150,7 @@ Seen RandomRun(bool mapped, std::uint32_t recLen, int count, unsigned seed) {
         const int posCode = IoResult();
         const bool eof = FileEof(f);
         line += "size " + std::to_string(size) + " " + std::to_string(sizeCode) + " pos " +
-                std::to_string(pos) + " " + std::to_string(posCode) + " eof " +
-                std::to_string(eof);
+                std::to_string(pos) + " " + std::to_string(posCode) + " eof " + std::to_string(eof);
         break;
       }
     }
@@ -170,7 +171,8 @@ bool Mapped(const std::string& path) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line))
-    if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0)
+    if (line.size() >= path.size() &&
+        line.compare(line.size() - path.size(), path.size(), path) == 0)
       return true;
   return false;
 }
@@ -217,7 +219,10 @@ TEST(FilesPaths, MappedAndPlainFindTheSameResultsAndBytes) {
     const Seen plain = RandomRun(false, c.recLen, 3000, c.seed);
     ASSERT_EQ(mapped.lines.size(), plain.lines.size());
     for (std::size_t i = 0; i < mapped.lines.size(); ++i)
-      ASSERT_EQ(mapped.lines[i], plain.lines[i]) << "first difference at operation " << i << (i > 0 ? "\nbefore: " + mapped.lines[i - 1] : "") << (i > 1 ? "\nbefore that: " + mapped.lines[i - 2] : "");
+      ASSERT_EQ(mapped.lines[i], plain.lines[i])
+          << "first difference at operation " << i
+          << (i > 0 ? "\nbefore: " + mapped.lines[i - 1] : "")
+          << (i > 1 ? "\nbefore that: " + mapped.lines[i - 2] : "");
     EXPECT_EQ(mapped.file, plain.file);
   }
 }
