@@ -34,15 +34,44 @@ struct Seen {
   std::string file;
 };
 
-// Runs body in a child process; its exit status.
-template <typename Body>
-int InAnotherProcess(Body body) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// A program outside the system that cuts the host file at path when asked: a child process, made
+// once for a run (a fork per cut would cost the sanitizer build seconds), that truncate(2)s it.
+class OutsideCutter {
+ public:
+  explicit OutsideCutter(const std::string& path) {
+    if (pipe(ask_) != 0 || pipe(answer_) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) return;
+    std::int64_t size;
+    while (read(ask_[0], &size, sizeof size) == sizeof size && size >= 0) {
+      const char done = truncate(path.c_str(), size) == 0 ? '0' : '1';
+      if (write(answer_[1], &done, 1) != 1) break;
+    }
+    _exit(0);
+  }
+  ~OutsideCutter() {
+    const std::int64_t stop = -1;
+    if (pid_ > 0 && write(ask_[1], &stop, sizeof stop) == sizeof stop) waitpid(pid_, nullptr, 0);
+    for (int fd : {ask_[0], ask_[1], answer_[0], answer_[1]})
+      if (fd >= 0) close(fd);
+  }
+  OutsideCutter(const OutsideCutter&) = delete;
+  OutsideCutter& operator=(const OutsideCutter&) = delete;
+
+  // Cuts the file to size bytes; '0' when the cut was made.
+  char Cut(std::int64_t size) {
+    char done = '?';
+    if (pid_ <= 0 || write(ask_[1], &size, sizeof size) != sizeof size ||
+        read(answer_[0], &done, 1) != 1)
+      return '?';
+    return done;
+  }
+
+ private:
+  int ask_[2] = {-1, -1};
+  int answer_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
 
 // count random operations on a file of records of recLen bytes, from seed, with the mapping on or
 // off. The operations are drawn from the seed alone, never from an outcome, so both paths run the
@@ -59,6 +88,7 @@ Seen RandomRun(bool mapped, std::uint32_t recLen, int count, unsigned seed) {
   for (std::int64_t n = 0; n < 1200 * 64; ++n) start += static_cast<char>('A' + n % 23);
   map.Put('c', kRel, start);
   const std::string host = map.Host('c', kRel);
+  OutsideCutter cutter(host);
   File handles[2];
   Seen seen;
   for (int i = 0; i < count; ++i) {
@@ -138,9 +168,8 @@ Seen RandomRun(bool mapped, std::uint32_t recLen, int count, unsigned seed) {
         struct stat st;
         const std::int64_t size = stat(host.c_str(), &st) == 0 ? st.st_size : 0;
         const std::int64_t to = below(size / page + 1) * page;
-        const int status =
-            InAnotherProcess([&] { return truncate(host.c_str(), to) == 0 ? 0 : 1; });
-        line += "cut outside " + std::to_string(to) + " " + std::to_string(status);
+        line +=
+            "cut outside to " + std::to_string(to) + (cutter.Cut(to) == '0' ? " made" : " failed");
         break;
       }
       default: {
@@ -242,6 +271,8 @@ TEST(FilesPaths, TheRunsReachEveryOutcome) {
   EXPECT_GT(count("-> 100"), 0);
   EXPECT_GT(count("-> 103"), 0);
   EXPECT_GT(count("-> 5"), 0);
+  EXPECT_GT(count("made"), 0);
+  EXPECT_EQ(count("failed"), 0);
 }
 
 }  // namespace
