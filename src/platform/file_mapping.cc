@@ -133,13 +133,15 @@ inline bool Copy(void* to, const void* from, std::size_t n) {
   return !EndGuard();
 }
 
-// Copy out of a mapping that leaves to as it was when the file was cut before the copy: the last
-// byte is touched first, and a cut removes the end of a file, so when that byte lies inside the
-// file every byte before it does. Only a cut between that touch and the copy puts zeros in to.
+// Copy out of a mapping that leaves to as it was when the file was cut before the copy: the page
+// of the last byte is touched first (at the copy's first byte when that lies on the same page),
+// and a cut removes the end of a file, so when that page lies inside the file every page before it
+// does. Only a cut between that touch and the copy puts zeros in to.
 inline bool CopyOut(char* to, const char* from, std::size_t n) {
   if (n == 0) return true;
   BeginGuard();
-  (void)*static_cast<const volatile char*>(from + n - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(from + n - 1) & ~(g_pageSize - 1);
+  (void)*static_cast<const volatile char*>(std::max(from, reinterpret_cast<const char*>(last)));
   if (!g_cut.load(std::memory_order_relaxed)) std::memcpy(to, from, n);
   return !EndGuard();
 }
