@@ -16,7 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/faults.h"
 #include "platform/file_mapping.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
