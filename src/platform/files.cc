@@ -1,30 +1,27 @@
 // Record and byte-stream files, folders and names on the drive map.
 //
-// Hot path: a record read or written inside the part of the file a handle has mapped is a copy to
-// or from a shared mapping of the file (see Mapping below); anything else is one pread/pwrite at
-// the tracked position. The free-space check uses the size the handle tracks, so nothing else
-// reaches the host. Writes take whole records only: a record (or the tail of a block) that would
-// pass the drive's reported free space is not written at all, so a full drive never leaves a
-// partial record behind. A short write of the host itself (ENOSPC) may still leave part of a
-// record.
+// Hot path: a record read or written is one transfer at the tracked position (file_mapping.h: a
+// copy to or from a shared mapping of the file where it holds the record, else pread/pwrite). The
+// free-space check uses the size the handle tracks, so nothing else reaches the host. Writes take
+// whole records only: a record (or the tail of a block) that would pass the drive's reported free
+// space is not written at all, so a full drive never leaves a partial record behind. A short write
+// of the host itself (ENOSPC) may still leave part of a record.
 #include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "platform/attributes.h"
 #include "platform/cp1252.h"
 #include "platform/errno_map.h"
 #include "platform/faults.h"
-#include "platform/guarded_copy.h"
+#include "platform/file_mapping.h"
 #include "platform/io_result.h"
 #include "platform/own_files.h"
 #include "platform/share_locks.h"
@@ -125,140 +122,12 @@ void Reset(File& f) {
   f.cutAtClose = false;
 }
 
-// Record files (record length above 1) open for reading are mapped into memory, MAP_SHARED from
-// offset 0, so that a record inside the mapped part costs a copy instead of a system call. A store
-// into a shared mapping is in the file at once: every other handle and process reads it at once,
-// and the page cache writes it back as it does pwrite's data. Byte streams (archives and copies
-// in large blocks) and write-only handles keep pread/pwrite. One process-wide table, indexed by
-// descriptor, holds the mapping of each handle; the layer runs on one thread.
-//
-// Invariant of a mapping that is not stale:
-//   - the host file is at least inFile bytes long, so no byte of [0, inFile) faults;
-//   - every block of [0, reserved) is allocated on the host (reserved <= inFile), so a store there
-//     takes no new space and cannot meet a full disk (no SIGBUS): ENOSPC is only ever met by a
-//     pwrite or fallocate, and reported as 101;
-//   - capacity bytes from offset 0 are mapped; only [0, min(inFile, capacity)) is ever touched.
-// Reads go through the mapping inside [0, inFile), writes inside [0, reserved); everything else
-// goes through pread/pwrite, and the bytes such a call transfers extend inFile (and reserved when
-// they join it). Bytes appended by others lie past inFile and are read with pread. Every change of
-// a file's size this process makes other than by writing (FileCreate over an existing file,
-// FileTruncate, through any handle) marks every mapping of that file stale; a stale mapping is
-// rebuilt from the file's size before its next use. Another process of the program never shortens a
-// file this one has open (share_locks.h: its create, truncate or delete gives 32). A program
-// outside the system still may: a copy through the mapping then meets SIGBUS, which the guarded
-// copy turns into a failure and marks the mapping stale (MarkCut); the transfer at hand then goes
-// through pread/pwrite, so the reader gets the plain outcome at that offset (100 past the new end,
-// a file error where the caller checks) and the process goes on.
-struct Mapping {
-  char* base = nullptr;       // nullptr: not mapped (yet)
-  std::int64_t capacity = 0;  // bytes mapped
-  std::int64_t inFile = 0;    // [0, inFile) lies inside the host file
-  std::int64_t reserved = 0;  // [0, reserved) has its blocks allocated
-  dev_t dev = 0;              // the host file mapped
-  ino_t ino = 0;
-  bool stale = false;      // its size was changed through another path: map afresh
-  bool refused = false;    // the file cannot be mapped: pread/pwrite for this handle
-  bool noReserve = false;  // fallocate failed: writes keep pwrite
-};
-
-constexpr std::int64_t kLeastCapacity = 256 * 1024;
-
-std::vector<Mapping> g_mappings;  // by descriptor
-
-std::int64_t PageRound(std::int64_t bytes) {
-  static const std::int64_t page = sysconf(_SC_PAGESIZE);
-  return (bytes + page - 1) / page * page;
-}
-
-void Unmap(Mapping& m) {
-  if (m.base) munmap(m.base, static_cast<std::size_t>(m.capacity));
-  m = Mapping{};
-}
-
-// Drops the mapping held for descriptor fd (before it is closed or taken by a new handle).
-void ForgetMapping(int fd) {
-  if (fd >= 0 && static_cast<std::size_t>(fd) < g_mappings.size()) Unmap(g_mappings[fd]);
-}
-
-// The guard's notice of a page of a mapping found past the end of its host file (a program outside
-// the system cut the file): that mapping is rebuilt from the file's size before its next use. Runs
-// inside the SIGBUS handler, interrupting a guarded copy or read, never a change of this table; the
-// guard's fences keep the flag's store visible to the code after it.
-void MarkCut(const void* page) {
-  const char* at = static_cast<const char*>(page);
-  for (Mapping& m : g_mappings)
-    if (m.base && at >= m.base && at < m.base + m.capacity) m.stale = true;
-}
-
-// Maps the file afresh from its current size; false (and refused) when it cannot be mapped.
-bool MapFile(const File& f, Mapping& m) {
-  Unmap(m);
-  struct stat st;
-  void* p = MAP_FAILED;
-  std::int64_t capacity = 0;
-  if (fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    capacity = PageRound(std::max<std::int64_t>(2 * st.st_size, kLeastCapacity));
-    p = mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | (f.canWrite ? PROT_WRITE : 0),
-             MAP_SHARED, f.fd, 0);
-  }
-  if (p == MAP_FAILED) {
-    m.refused = true;
-    return false;
-  }
-  SetCutNotice(MarkCut);
-  m.base = static_cast<char*>(p);
-  m.capacity = capacity;
-  m.inFile = st.st_size;
-  m.dev = st.st_dev;
-  m.ino = st.st_ino;
-  return true;
-}
-
-// The host file open on fd is about to be cut or extended without a write: every mapping of it
-// (through any handle) is rebuilt before its next use. Without its identity, every mapping is.
-void SizeChangesUnder(int fd) {
-  struct stat st;
-  bool known = fstat(fd, &st) == 0;
-  for (Mapping& m : g_mappings)
-    if (m.base && (!known || (m.dev == st.st_dev && m.ino == st.st_ino))) m.stale = true;
-}
-
-// The mapping through which bytes [0, end) of f may be read (or written); nullptr when they must
-// go through pread/pwrite.
-char* MappedUpTo(const File& f, std::int64_t end, bool write) {
-  if (f.recLen <= 1 || !f.canRead) return nullptr;
-  if (static_cast<std::size_t>(f.fd) >= g_mappings.size()) g_mappings.resize(f.fd + 1);
-  Mapping& m = g_mappings[f.fd];
-  if (m.refused) return nullptr;
-  if ((!m.base || m.stale) && !MapFile(f, m)) return nullptr;
-  if (end > m.inFile) return nullptr;
-  if (write && end > m.reserved) {
-    if (m.noReserve) return nullptr;
-    if (fallocate(f.fd, 0, m.reserved, m.inFile - m.reserved) != 0) {
-      m.noReserve = true;
-      return nullptr;
-    }
-    m.reserved = m.inFile;
-  }
-  if (end > m.capacity) {
-    std::int64_t capacity = PageRound(std::max(2 * m.capacity, m.inFile));
-    void* p = mremap(m.base, static_cast<std::size_t>(m.capacity),
-                     static_cast<std::size_t>(capacity), MREMAP_MAYMOVE);
-    if (p == MAP_FAILED) return nullptr;
-    m.base = static_cast<char*>(p);
-    m.capacity = capacity;
-  }
-  return m.base;
-}
-
-// Bytes [pos, pos + n) were just read from or written to the file with a system call: the file
-// holds them, and written ones joining the reserved part extend it.
-void NoteTransferred(const File& f, std::int64_t pos, std::int64_t n, bool written) {
-  if (n <= 0 || static_cast<std::size_t>(f.fd) >= g_mappings.size()) return;
-  Mapping& m = g_mappings[f.fd];
-  if (!m.base || m.stale) return;
-  m.inFile = std::max(m.inFile, pos + n);
-  if (written && pos <= m.reserved) m.reserved = std::max(m.reserved, pos + n);
+// How the handle's bytes may go through a mapping (file_mapping.h): a record file open for reading
+// is mapped; a byte stream (archives and copies in large blocks) and a write-only handle keep
+// pread/pwrite.
+MapUse UseOf(const File& f) {
+  if (f.recLen <= 1 || !f.canRead) return MapUse::kNever;
+  return f.canWrite ? MapUse::kReadWrite : MapUse::kRead;
 }
 
 // FileOverwrite's cut: the host file ends where the handle's content ends. 0 or the error's code.
@@ -269,7 +138,7 @@ int CutOldTail(File& f) {
   if (fstat(f.fd, &st) != 0) return ErrnoToIoCode(errno, IoContext::Write);
   if (st.st_size <= f.size) return 0;
   if (int shared = ShareCutBegin(f.fd)) return shared;
-  SizeChangesUnder(f.fd);
+  FileSizeChanges(f.fd);
   int code = ftruncate(f.fd, f.size) != 0 ? ErrnoToIoCode(errno, IoContext::Write) : 0;
   ShareCutDone(f.fd);
   return code;
@@ -278,14 +147,14 @@ int CutOldTail(File& f) {
 // Closes the descriptor of a handle that is taken for another file.
 void Release(File& f) {
   CutOldTail(f);
-  ForgetMapping(f.fd);
+  ForgetFileMapping(f.fd);
   CloseShared(f.fd, f.canWrite);
   Reset(f);
 }
 
 void Attach(File& f, int fd, const ResolvedPath& r, std::uint32_t recLen, bool rd, bool wr,
             std::int64_t size) {
-  ForgetMapping(fd);
+  ForgetFileMapping(fd);
   f.fd = fd;
   f.recLen = recLen == 0 ? kDefaultRecLen : recLen;
   f.canRead = rd;
@@ -296,60 +165,10 @@ void Attach(File& f, int fd, const ResolvedPath& r, std::uint32_t recLen, bool r
   f.path = r.winPath;
 }
 
-// Reads up to bytes at the position; returns the bytes read, sets *err on a host error.
-std::int64_t ReadAt(int fd, char* p, std::int64_t bytes, std::int64_t pos, int* err) {
-  std::int64_t got = 0;
-  while (got < bytes) {
-    ssize_t n = pread(fd, p + got, static_cast<std::size_t>(bytes - got), pos + got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = errno;
-      break;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
-
-// ReadRecordBytes past its common case.
-[[gnu::noinline]] std::int64_t ReadRecordBytesSlow(File& f, char* p, std::int64_t bytes, int* err) {
-  if (const char* base = MappedUpTo(f, f.pos + bytes, false)) {
-    if (GuardedCopy(p, base + f.pos, static_cast<std::size_t>(bytes))) return bytes;
-  }
-  std::int64_t got = ReadAt(f.fd, p, bytes, f.pos, err);
-  NoteTransferred(f, f.pos, got, false);
-  return got;
-}
-
-// Reads up to bytes of records at the handle's position: through the mapping when it holds them.
+// Reads up to bytes of records at the handle's position.
 std::int64_t ReadRecordBytes(File& f, char* p, std::int64_t bytes, int* err) {
   if (f.cutAtClose) bytes = std::clamp<std::int64_t>(f.size - f.pos, 0, bytes);
-  // The common case first: a mapping in place that holds the bytes (what MappedUpTo would find).
-  if (f.recLen > 1 && f.canRead && static_cast<std::size_t>(f.fd) < g_mappings.size()) {
-    const Mapping& m = g_mappings[f.fd];
-    const std::int64_t end = f.pos + bytes;
-    // Guarded as every copy out of a mapping: a program outside the system may have cut the file.
-    if (m.base && !m.stale && end <= m.inFile && end <= m.capacity &&
-        GuardedCopy(p, m.base + f.pos, static_cast<std::size_t>(bytes)))
-      return bytes;
-  }
-  return ReadRecordBytesSlow(f, p, bytes, err);
-}
-
-std::int64_t WriteAt(int fd, const char* p, std::int64_t bytes, std::int64_t pos, int* err) {
-  std::int64_t put = 0;
-  while (put < bytes) {
-    ssize_t n = pwrite(fd, p + put, static_cast<std::size_t>(bytes - put), pos + put);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = errno;
-      break;
-    }
-    if (n == 0) break;
-    put += n;
-  }
-  return put;
+  return ReadFileBytes(f.fd, UseOf(f), p, f.pos, bytes, err);
 }
 
 // WriteRecords past the transfer of bytes of which put landed: the position, the size, and the
@@ -381,26 +200,8 @@ std::int64_t WriteRecords(File& f, const void* buf, std::int64_t count, int* cod
     if (count == 0 || (grow > 0 && !BookSpace(f.drive, grow))) return 0;
   }
   int err = 0;
-  std::int64_t put = bytes;
-  // The common case of a file written at its end first: bytes past what the mapping in place
-  // holds go through pwrite, as MappedUpTo would decide, and extend what it holds.
-  if (static_cast<std::size_t>(f.fd) < g_mappings.size()) {
-    Mapping& m = g_mappings[f.fd];
-    if (m.base && !m.stale && f.pos + bytes > m.inFile) {
-      put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
-      if (put > 0) {
-        m.inFile = std::max(m.inFile, f.pos + put);
-        if (f.pos <= m.reserved) m.reserved = std::max(m.reserved, f.pos + put);
-      }
-      return WriteRecordsDone(f, put, bytes, grow, err, code);
-    }
-  }
-  char* base = MappedUpTo(f, f.pos + bytes, true);
-  if (base && !GuardedCopy(base + f.pos, buf, static_cast<std::size_t>(bytes))) base = nullptr;
-  if (!base) {
-    put = WriteAt(f.fd, static_cast<const char*>(buf), bytes, f.pos, &err);
-    NoteTransferred(f, f.pos, put, true);
-  }
+  std::int64_t put =
+      WriteFileBytes(f.fd, UseOf(f), static_cast<const char*>(buf), f.pos, bytes, &err);
   return WriteRecordsDone(f, put, bytes, grow, err, code);
 }
 
@@ -472,7 +273,7 @@ void Create(File& f, std::string_view path, std::uint32_t recLen, bool inPlace) 
     return Fail(shared);
   }
   if (st.st_size > 0 && !inPlace) {
-    SizeChangesUnder(fd);
+    FileSizeChanges(fd);
     if (ftruncate(fd, 0) != 0) {
       code = ErrnoToIoCode(errno, IoContext::Write);
       ShareCutDone(fd);
@@ -522,23 +323,6 @@ void FileRead(File& f, void* rec) {
   if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen);
   if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault);
   ReadRecord(f, rec);
-}
-
-const std::uint8_t* FileReadInPlace(File& f, void* rec) {
-  auto* copy = static_cast<const std::uint8_t*>(rec);
-  if (!f.isOpen() || !f.canRead) return Fail(kIoFileNotOpen), copy;
-  if (int fault = InjectedFault(FileOp::Read, f.path)) return Fail(fault), copy;
-  // In place exactly where FileRead would copy the record out of the mapping.
-  const std::int64_t end = f.pos + f.recLen;
-  if (!f.cutAtClose) {
-    if (const char* base = MappedUpTo(f, end, false)) {
-      const char* at = base + f.pos;
-      f.pos = end;
-      return reinterpret_cast<const std::uint8_t*>(at);
-    }
-  }
-  ReadRecord(f, rec);
-  return copy;
 }
 
 void FileWrite(File& f, const void* rec) {
@@ -604,7 +388,7 @@ void FileTruncate(File& f) {
     ShareCutDone(f.fd);
     return Fail(kIoWriteFailed);
   }
-  SizeChangesUnder(f.fd);  // the host file may be longer than this handle knows
+  FileSizeChanges(f.fd);  // the host file may be longer than this handle knows
   int cut = ftruncate(f.fd, f.pos);
   int err = errno;
   ShareCutDone(f.fd);
@@ -622,7 +406,7 @@ void FileClose(File& f) {
   // A failing close still releases the descriptor: the program cannot retry it anyway.
   int fault = InjectedFault(FileOp::Close, f.path);
   int cut = CutOldTail(f);
-  ForgetMapping(f.fd);
+  ForgetFileMapping(f.fd);
   ShareEnd(f.fd, f.canWrite);
   int rc = close(f.fd);
   int err = errno;

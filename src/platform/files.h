@@ -22,9 +22,9 @@
 // on the original platform (share_locks.h): a file another such process has open for writing
 // refuses opens for writing, creating over, truncating, deleting and renaming; one it has open at
 // all refuses creating over, truncating and deleting; each with 32. This process's own handles
-// share freely. So a record file mapped here (files.cc) is never cut under it by another process of
-// the program; a program outside the system that cuts it makes the reads past its new end give 100,
-// with no crash.
+// share freely. So a record file mapped here (file_mapping.h) is never cut under it by another
+// process of the program; a program outside the system that cuts it makes the reads past its new
+// end give 100 (from the next page of the host on, see file_mapping.h), with no crash.
 //
 // Free space: a write that would pass the drive's reported free space writes the whole records
 // that fit (every byte that fits for a byte stream) and nothing of the record that does not; so a
@@ -83,13 +83,6 @@ void FileSeek(File& f, std::int64_t n);
 // Reads one record at the current position and advances. A short or missing record gives 100
 // and does not advance; the bytes that were there are in rec, the rest of rec unchanged.
 void FileRead(File& f, void* rec);
-// FileRead without the copy where there is none to make: the same fault rule, result codes and
-// advance, but a record that the handle's mapping holds is given where it lies there, in place;
-// any other is read into rec as FileRead reads it. Returns where the record's bytes are (rec after
-// a failure). The bytes in place stay valid until the next operation on f; a program outside the
-// system may cut the file under them at any time, so they are read only inside GuardedRead
-// (guarded_copy.h), which turns such a cut into a failure instead of a crash.
-const std::uint8_t* FileReadInPlace(File& f, void* rec);
 // Writes one record at the current position and advances. A short write gives 101.
 void FileWrite(File& f, const void* rec);
 // Reads up to count records and advances over the whole ones. With done given, a short read is no

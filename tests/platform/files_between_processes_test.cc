@@ -1,7 +1,7 @@
 // Files shared between two processes of the program, as the original platform shares them: what
 // one process's open handle refuses to another (32), what it leaves alone, and that another
-// program's flock sees none of it. And a mapped record file cut by a program outside the system,
-// under a copy and under a record read in place.
+// program's flock sees none of it. And a mapped record file cut by a program outside the system
+// under a copy, and the bus-error guard of those copies.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -16,9 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/faults.h"
+#include "platform/file_mapping.h"
 #include "platform/files.h"
-#include "platform/guarded_copy.h"
 #include "platform/io_result.h"
 #include "support/held_lock.h"
 #include "support/temp_drive_map.h"
@@ -269,7 +268,13 @@ TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotAC
   FileRead(f, rec.data());  // mapped from here on
   ASSERT_EQ(IoResult(), 0);
   ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
+  // A read that gives 100 leaves the record as it was (no zeros from the guard in it).
+  const std::string before = rec;
   FileSeek(f, 800);
+  FileRead(f, rec.data());
+  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(rec, before);
+  // The cut is what the next read meets, not the zeros the guard read in its place.
   FileRead(f, rec.data());
   EXPECT_EQ(IoResult(), kIoReadPastEnd);
   std::string block(10 * kRec, '-');
@@ -278,73 +283,27 @@ TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotAC
   EXPECT_EQ(IoResult(), kIoReadPastEnd);
   FileClose(f);
 
-  // A handle open for writing, whose blocks are reserved by a first write through the mapping:
-  // the write after the cut lands through pwrite.
-  map.Put('c', "MIT/BANKDAT.DAT", Records());
-  FileOpen(f, kPath, kRec);
-  FileSeek(f, 900);
-  FileWrite(f, rec.data());
-  ASSERT_EQ(IoResult(), 0);
-  ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
-  std::string mine(kRec, 'X');
-  FileSeek(f, 3);
-  FileWrite(f, mine.data());
-  EXPECT_EQ(IoResult(), 0);
-  FileClose(f);
-  EXPECT_EQ(map.Get('c', "MIT/BANKDAT.DAT"), std::string(3 * kRec, '\0') + mine);
-}
-
-// A record read in place is the file's record, read as FileRead reads it (the same fault rule,
-// the same 100 past the end); when a program outside the system cuts the file under it, reading it
-// inside GuardedRead fails, even after a guarded copy of another file ran inside the same guard.
-TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailureNotACrash) {
-  TempDriveMap map;
-  const std::string records = Records();
-  map.Put('c', "MIT/BANKDAT.DAT", records);
-  map.Put('c', "MIT/MITDAT.DAT", records);
-  File f;
-  FileOpenForReading(f, kPath, kRec);
-  std::string rec(kRec, '-');
-  auto* copy = reinterpret_cast<const std::uint8_t*>(rec.data());
-  for (int n : {0, 1, 999}) {
-    FileSeek(f, n);
-    const std::uint8_t* at = FileReadInPlace(f, rec.data());
+  // A handle open for writing, mapped by a first read (no block reserved yet) or a first write
+  // (the file's blocks reserved): the write after the cut lands through pwrite, and the file is as
+  // a plain write leaves it, not grown back to its old size.
+  for (bool writeFirst : {false, true}) {
+    SCOPED_TRACE(writeFirst ? "write first" : "read first");
+    map.Put('c', "MIT/BANKDAT.DAT", Records());
+    FileOpen(f, kPath, kRec);
+    FileSeek(f, 900);
+    if (writeFirst)
+      FileWrite(f, rec.data());
+    else
+      FileRead(f, rec.data());
     ASSERT_EQ(IoResult(), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), kRec), records.substr(n * kRec, kRec));
-    EXPECT_EQ(FilePos(f), n + 1);
+    ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
+    std::string mine(kRec, 'X');
+    FileSeek(f, 3);
+    FileWrite(f, mine.data());
+    EXPECT_EQ(IoResult(), 0);
+    FileClose(f);
+    EXPECT_EQ(map.Get('c', "MIT/BANKDAT.DAT"), std::string(3 * kRec, '\0') + mine);
   }
-  EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
-
-  ASSERT_TRUE(AddFault("read@*\\MIT\\BANKDAT.DAT:2:30", nullptr));
-  FileSeek(f, 5);
-  FileReadInPlace(f, rec.data());
-  EXPECT_EQ(IoResult(), 0);
-  EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
-  EXPECT_EQ(IoResult(), 30);
-  ClearFaults();
-
-  File other;
-  FileOpenForReading(other, "C:\\MIT\\MITDAT.DAT", kRec);
-  FileRead(other, rec.data());  // mapped from here on
-  FileSeek(f, 900);
-  const std::uint8_t* at = FileReadInPlace(f, rec.data());
-  ASSERT_EQ(IoResult(), 0);
-  ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
-  volatile int sum = 0;
-  auto read = [&] {
-    FileRead(other, rec.data());
-    for (std::uint32_t i = 0; i < kRec; ++i) sum = sum + at[i];
-  };
-  EXPECT_FALSE(GuardedRead(read));
-  EXPECT_EQ(IoResult(), 0);  // the other file's read went through
-  EXPECT_EQ(rec, records.substr(kRec, kRec));
-  // The cut is what the next read meets, not the zeros the guard read in its place.
-  FileSeek(f, 900);
-  EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
-  FileClose(other);
-  FileClose(f);
 }
 
 // How a bus error outside every guard ends the process without the guard: killed by SIGBUS, or,
@@ -356,8 +315,8 @@ bool EndedByTheBusError(int status) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
 }
 
-// Guards report the cut pages they meet, read zeros there and tell the mapping's owner of each
-// page; a bus error outside every guard still ends the process as it would without the guard.
+// A guarded copy reports the cut page it meets and reads zeros there; a bus error outside every
+// guard still ends the process as it would without the guard.
 TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
   EXPECT_EXIT(
       {
@@ -370,16 +329,11 @@ TEST(FilesBetweenProcessesDeathTest, ABusErrorOutsideTheGuardsEndsTheProcess) {
         auto* mapped =
             static_cast<const char*>(mmap(nullptr, 3 * page, PROT_READ, MAP_SHARED, fd, 0));
         unlink(path);
-        static const void* noticed = nullptr;
-        SetCutNotice([](const void* cut) { noticed = cut; });
         char into[4];
-        volatile int sum = 0;
-        auto read = [&] { sum = sum + mapped[page + 1]; };
-        if (!GuardedCopy(into, mapped, 4) || into[0] != 'x' || !GuardedRead(read)) std::exit(5);
+        if (!GuardedCopy(into, mapped + page, 4) || into[0] != 'x') std::exit(5);
         if (ftruncate(fd, 0) != 0) std::exit(6);
-        if (GuardedCopy(into, mapped, 4) || into[0] != 0 || noticed != mapped) std::exit(7);
-        if (GuardedRead(read) || noticed != mapped + page) std::exit(8);
-        sum = sum + *static_cast<const volatile char*>(mapped + 2 * page);
+        if (GuardedCopy(into, mapped + page, 4) || into[0] != 0) std::exit(7);
+        volatile int sum = *static_cast<const volatile char*>(mapped + 2 * page);
         std::exit(sum == 0 ? 9 : 10);
       },
       EndedByTheBusError, "");
@@ -402,18 +356,17 @@ TEST(FilesBetweenProcessesDeathTest, ABusErrorOnAnotherThreadThanTheGuardsEndsTh
         std::atomic<bool> guarding{false};
         std::atomic<bool> touched{false};
         volatile int sum = 0;
-        auto wait = [&] {
-          guarding = true;
-          while (!touched) {
-          }
-        };
         std::thread other([&] {
           while (!guarding) {
           }
           sum = sum + mapped[0];
           touched = true;
         });
-        GuardedRead(wait);
+        CutGuard guard;
+        guarding = true;
+        while (!touched) {
+        }
+        guard.Cut();
         other.join();
         std::exit(sum == 0 ? 7 : 8);
       },

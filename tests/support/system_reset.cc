@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/faults.h"
+#include "platform/file_mapping.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/mutex.h"
@@ -44,6 +45,7 @@ void ResetPlatformState() {
   SetTicksStart(0);
   SetMutexDir("");
   ForgetOwnFiles();
+  ResetFileMapping();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/faults.h"
+#include "platform/file_mapping.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/sound/ports.h"
@@ -37,12 +38,14 @@ void NoMessage(std::string_view) {}
 
 TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   std::string map;
+  const bool mappingAtStart = FileMappingOn();
   {
     TempDriveMap drives("cd");
     map = drives.dir();
     std::string error;
     ASSERT_TRUE(AddFault("open:1:5", &error)) << error;
     SetOpenMode(0);
+    SetFileMapping(!mappingAtStart);
     SetIoFailure(kIoFileNotFound);
     SetFastClock(true);
     sound::SetFamily(sound::Family::k9x);
@@ -95,6 +98,7 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   EXPECT_NE(DriveMapDir(), map);  // the map of the test before is gone
   EXPECT_FALSE(Drive('C').exists);
   EXPECT_EQ(GetOpenMode(), 2);
+  EXPECT_EQ(FileMappingOn(), mappingAtStart);
   EXPECT_EQ(PeekIoResult(), 0);
   EXPECT_FALSE(FastClock());
   EXPECT_EQ(sound::PlatformFamily(), sound::Family::kNt);
