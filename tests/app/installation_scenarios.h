@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/answering_user.h"
 
 namespace kolva::test {
-
-inline constexpr char kClosingText[] = "Die Installation von KOLVA ist abgeschlossen.";
 
 struct Scenario {
   const char* name;
