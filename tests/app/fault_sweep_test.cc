@@ -15,11 +15,18 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <tuple>
 
+#include "backup/backupset.h"
+#include "backup/setaside.h"
+#include "conversion/bankndb.h"
+#include "conversion/data_files.h"
 #include "conversion/masterrecord.h"
 #include "installation_scenarios.h"
 #include "setup_harness.h"
@@ -65,18 +72,70 @@ bool Optional(int step) {
 const char* const kStepNames[] = {"medium",    "extraction",    "documents",
                                   "seed copy", "restore aside", "data"};
 
+// The path under the drive map of a path on drive C ("\\WKOLVAD\\MIT" -> "c/WKOLVAD/MIT").
+fs::path OnC(std::string_view path) {
+  std::string rel = "c";
+  for (char ch : path) rel += ch == '\\' ? '/' : ch;
+  return fs::path(rel).lexically_normal();
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The entry of the product's data files that the file at rel is, nullptr for any other file.
+const ProductDataFile* DataFileAt(const std::string& rel) {
+  fs::path p(rel);
+  if (p.parent_path() != OnC(kDataFolder).parent_path()) return nullptr;
+  for (const ProductDataFile& f : kProductDataFiles)
+    if (SameName(f.name, p.filename().string())) return &f;
+  return nullptr;
+}
+
+// The folder is `folder` or lies in it.
+bool Within(const fs::path& p, const fs::path& folder) {
+  auto [end, _] = std::mismatch(folder.begin(), folder.end(), p.begin(), p.end());
+  return end == folder.end();
+}
+
+const std::string kMasterFile = OnC(kMasterFilePath).string();
+// The master record's name in DataOf's map.
+const std::string kMasterName = OnC(kMasterFilePath).filename().string();
+
+std::string PathOf(const ProductDataFile& f) {
+  return std::string(kDataFolder) + std::string(f.name);
+}
+
 Step StepOf(const std::string& rel) {
-  if (rel.rfind("m", 0) == 0) return kMedium;
-  if (rel.rfind("c/WSICH-KOLVAD", 0) == 0) return kSeedCopy;
-  if (rel == "c/WKOLVAD/ss.dat" || rel == "c/xxx" || rel.rfind("c/WKOLVAD/bbb", 0) == 0)
+  fs::path p(rel);
+  if (*p.begin() == "m") return kMedium;
+  if (Within(p, OnC(kBackupFolder))) return kSeedCopy;
+  if (p == OnC(kBackupCounterFile) || rel == "c/xxx" ||
+      (p.parent_path() == OnC(kProductFolder) && p.filename().string().starts_with("bbb")))
     return kAside;
-  if (rel.rfind("c/WKOLVAD/MIT", 0) == 0) return kData;
-  if (rel.size() > 4 && rel.substr(rel.size() - 4) == ".pdf") return kDocuments;
+  // The data folder holds the product's data files and whatever a step leaves beside them; the
+  // restore keeps earlier data in folders of their own beside it.
+  if (Within(p, OnC(kDataFolder).parent_path())) return kData;
+  const fs::path kept = OnC(kKeptDataFolderStem);
+  fs::path top;  // the first parts of rel, as many as the kept folder's path has
+  for (auto part = p.begin();
+       part != p.end() && std::distance(p.begin(), part) < std::distance(kept.begin(), kept.end());
+       ++part)
+    top /= *part;
+  if (top.parent_path() == kept.parent_path() &&
+      top.filename().string().starts_with(kept.filename().string()))
+    return kData;
+  if (p.extension() == ".pdf") return kDocuments;
   return kExtraction;
 }
 
+// The bank records and their index, as the product's data files name them.
 bool IsBankFile(const std::string& rel) {
-  return rel.rfind("c/WKOLVAD/MIT/bankdat.", 0) == 0;
+  const ProductDataFile* f = DataFileAt(rel);
+  return f && (SameName(PathOf(*f), kBankDataPath) || SameName(PathOf(*f), kBankIndexPath));
 }
 
 // The first file of the step that is not as in `want` ("" when all are); the product's folders
@@ -103,8 +162,8 @@ constexpr char kBankFileKind = 8;
 // The error kind the run noted in the master record of `after`, 0 when it noted none (the kind is
 // the clean run's).
 char NotedKind(const Snapshot& after, const Snapshot& clean) {
-  auto master = after.find("c/WKOLVAD/MIT/stamm.dat");
-  auto cleanMaster = clean.find("c/WKOLVAD/MIT/stamm.dat");
+  auto master = after.find(kMasterFile);
+  auto cleanMaster = clean.find(kMasterFile);
   if (master == after.end() || cleanMaster == clean.end() ||
       master->second.size() != kMasterRecordSize ||
       cleanMaster->second.size() != kMasterRecordSize ||
@@ -118,8 +177,8 @@ char NotedKind(const Snapshot& after, const Snapshot& clean) {
 // complete data incomplete. A noted bank file error also answers for bank files unlike the clean
 // run's: the product was told which file is damaged.
 void TakeNotedAsClean(Snapshot& after, const Snapshot& clean, char kind) {
-  std::string& master = after.at("c/WKOLVAD/MIT/stamm.dat");
-  for (std::size_t at : kErrorFields) master[at] = clean.at("c/WKOLVAD/MIT/stamm.dat")[at];
+  std::string& master = after.at(kMasterFile);
+  for (std::size_t at : kErrorFields) master[at] = clean.at(kMasterFile)[at];
   if (kind != kBankFileKind) return;
   for (auto it = after.begin(); it != after.end();)
     it = IsBankFile(it->first) ? after.erase(it) : std::next(it);
@@ -193,6 +252,14 @@ Clean RunClean(const Scenario& scenario) {
   EXPECT_EQ(o.answered.run.status, 0) << o.answered.run.err;
   EXPECT_TRUE(ShowedClosing(o.answered.run));
   c.after = o.after;
+  // The clean run leaves every one of the product's data files, the master record first.
+  for (const ProductDataFile& f : kProductDataFiles) {
+    std::string name(f.name);
+    auto found = std::find_if(c.after.begin(), c.after.end(),
+                              [&](const auto& entry) { return DataFileAt(entry.first) == &f; });
+    EXPECT_TRUE(found != c.after.end() && found->second.size() % f.recordSize == 0)
+        << scenario.name << ": " << name;
+  }
   c.data = DataOf(o.box->Root() + "/drives");
   c.told = Told(o.answered.run);
   std::vector<long long> matched = MatchedOf(o.answered.run);
@@ -284,15 +351,26 @@ void JudgeRerun(Outcome& o, const Clean& clean, char noted) {
   std::vector<std::string> windows = clean.windows;
   AnsweredRun rerun = RunInBox(*o.box, windows, {}, clean.windows.size() + kMaxReports);
   DataFiles now = DataOf(o.box->Root() + "/drives");
-  if (noted && now.count("stamm.dat") && now["stamm.dat"].size() == kMasterRecordSize &&
-      clean.data.count("stamm.dat"))
-    for (std::size_t at : kErrorFields) now["stamm.dat"][at] = clean.data.at("stamm.dat")[at];
+  if (noted && now.count(kMasterName) && now[kMasterName].size() == kMasterRecordSize &&
+      clean.data.count(kMasterName))
+    for (std::size_t at : kErrorFields) now[kMasterName][at] = clean.data.at(kMasterName)[at];
   EXPECT_EQ(RerunShortfall(rerun, now, clean.data), "") << "then run again without faults\n"
                                                         << rerun.run.err;
 }
 
 // A stride keeps the sweep short where each run is slow (sanitizers).
 constexpr long long kStride = KOLVA_SWEEP_STRIDE;
+
+// Each case of a sweep is cut into shards that run side by side as tests of their own: of the N a
+// case takes in order, shard s takes the i-th where i % kShards == s. The shards of a case take
+// every N of it once; each makes the clean run again, and stops at its own first failing N.
+constexpr int kShards = 4;
+bool InShard(long long taken, int shard) {
+  return taken % kShards == shard;
+}
+std::string ShardName(int shard) {
+  return "_Shard" + std::to_string(shard);
+}
 // Every third faulted update is run again, the three codes taking turns: code k (of kCodes) reruns
 // the N taken (9i + 3k)-th.
 constexpr long long kRerunEvery = 3;
@@ -300,12 +378,13 @@ long long CodeIndex(int code) {
   return std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes);
 }
 
-class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
+class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
 
 TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
   const bool update = std::get<0>(GetParam()) == 1;
   const int code = std::get<1>(GetParam());
+  const int shard = std::get<2>(GetParam());
 
   Clean clean = RunClean(scenario);
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -315,6 +394,7 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   std::vector<std::string> windows = clean.windows;
   long long taken = 0;
   for (long long n = 1; n <= clean.operations; n += kStride, ++taken) {
+    if (!InShard(taken, shard)) continue;
     std::string fault = "any:" + std::to_string(n) + ":" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
     Outcome o = RunFaulted(scenario, {fault}, windows, maxWindows);
@@ -326,13 +406,14 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
   return std::string(std::get<0>(info.param) == 0 ? "FirstInstallation" : "UpdateFrom43") +
-         "_Code" + std::to_string(std::get<1>(info.param));
+         "_Code" + std::to_string(std::get<1>(info.param)) + ShardName(std::get<2>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes),
+                                            ::testing::Range(0, kShards)),
                          CaseName);
 
 // Faults that once ended an update with the closing information over bank files unlike a clean
@@ -384,12 +465,13 @@ INSTANTIATE_TEST_SUITE_P(UpdateFrom43, KnownFaults, ::testing::ValuesIn(kKnownFa
 constexpr long long kLastingStride = KOLVA_LASTING_STRIDE;
 constexpr long long kBankLastingStride = KOLVA_BANK_LASTING_STRIDE;
 
-class LastingFaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
+class LastingFaultSweep : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
 
 TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   const Scenario& scenario = kScenarios[1];
   const bool banksOnly = std::get<0>(GetParam()) == 1;
   const int code = std::get<1>(GetParam());
+  const int shard = std::get<2>(GetParam());
 
   Clean clean = RunClean(scenario);
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -399,7 +481,9 @@ TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   const long long stride = banksOnly ? kBankLastingStride : kLastingStride;
 
   std::vector<std::string> windows = clean.windows;
-  for (long long n = 1; n <= last; n += stride) {
+  long long taken = 0;
+  for (long long n = 1; n <= last; n += stride, ++taken) {
+    if (!InShard(taken, shard)) continue;
     std::string fault = std::string(banksOnly ? kBankFiles : "any") + ":" + std::to_string(n) +
                         "+:" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
@@ -410,13 +494,14 @@ TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   }
 }
 
-std::string LastingCaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+std::string LastingCaseName(const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
   return std::string(std::get<0>(info.param) == 0 ? "Everything" : "BankFiles") + "_Code" +
-         std::to_string(std::get<1>(info.param));
+         std::to_string(std::get<1>(info.param)) + ShardName(std::get<2>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdateFrom43, LastingFaultSweep,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes),
+                                            ::testing::Range(0, kShards)),
                          LastingCaseName);
 
 // The restore over a club's data. Its clean run and every faulted one choose the club's newer set
@@ -526,17 +611,20 @@ void PrintTo(const ClubFaults& f, std::ostream* os) {
   *os << f.name;
 }
 
-class ClubDataSweep : public ::testing::TestWithParam<ClubFaults> {};
+class ClubDataSweep : public ::testing::TestWithParam<std::tuple<ClubFaults, int>> {};
 
 TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
-  const ClubFaults& f = GetParam();
+  const ClubFaults& f = std::get<0>(GetParam());
+  const int shard = std::get<1>(GetParam());
   ClubClean clean = RunClubClean();
   ASSERT_FALSE(::testing::Test::HasFailure());
   const long long last = clean.operations[f.kind];
   ASSERT_GT(last, 0);
   const std::size_t maxWindows = clean.windows.size() + kMaxReports;
   std::vector<std::string> windows = clean.windows;
-  for (long long n = 1; n <= last; n += f.stride) {
+  long long taken = 0;
+  for (long long n = 1; n <= last; n += f.stride, ++taken) {
+    if (!InShard(taken, shard)) continue;
     std::string fault = std::string(f.kind) + ":" + std::to_string(n) + (f.lasting ? "+:" : ":") +
                         std::to_string(f.code);
     SCOPED_TRACE(std::string(kClubRestore.name) + " --fault " + fault);
@@ -546,9 +634,12 @@ TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep, ::testing::ValuesIn(kClubFaults),
-                         [](const ::testing::TestParamInfo<ClubFaults>& info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep,
+                         ::testing::Combine(::testing::ValuesIn(kClubFaults),
+                                            ::testing::Range(0, kShards)),
+                         [](const ::testing::TestParamInfo<std::tuple<ClubFaults, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  ShardName(std::get<1>(info.param));
                          });
 
 }  // namespace
