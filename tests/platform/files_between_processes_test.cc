@@ -47,7 +47,7 @@ HoldingChild OpenInAnotherProcess(int openMode) {
     static File held;  // stays open in the child
     SetOpenMode(openMode);
     FileOpen(held, kPath, kRec);
-    return IoResult() == kIoOk;
+    return IoResult() == 0;
   });
 }
 
@@ -160,7 +160,7 @@ TEST(FilesBetweenProcesses, MarksEndWithTheHandleAndWithTheProcess) {
       File f;
       FileOpen(f, kPath, kRec);
       FileClose(f);
-      return IoResult() == kIoOk;
+      return IoResult() == 0;
     });
     ASSERT_TRUE(other.holding());
     EraseFile(kPath);
@@ -171,7 +171,7 @@ TEST(FilesBetweenProcesses, MarksEndWithTheHandleAndWithTheProcess) {
   ASSERT_TRUE(writer.holding());
   File f;
   FileOpen(f, kPath, kRec);
-  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  EXPECT_EQ(IoResult(), 32);
   writer.End();  // a killed holder releases its marks
   FileOpen(f, kPath, kRec);
   EXPECT_EQ(IoResult(), 0);
@@ -193,7 +193,7 @@ TEST(FilesBetweenProcesses, AnotherProgramsFlockIsNotAffected) {
   HeldLock viewer(host, LockKind::kShared);
   ASSERT_TRUE(viewer.held());
   FileOpen(f, kPath, kRec);
-  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  EXPECT_EQ(IoResult(), 32);
   FileOpenForReading(f, kPath, kRec);
   EXPECT_EQ(IoResult(), 0);
   FileClose(f);
@@ -271,11 +271,11 @@ TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotAC
   ASSERT_EQ(truncate(map.Host('c', "MIT/BANKDAT.DAT").c_str(), 0), 0);
   FileSeek(f, 800);
   FileRead(f, rec.data());
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   std::string block(10 * kRec, '-');
   FileSeek(f, 0);
   FileBlockRead(f, block.data(), 10);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   FileClose(f);
 
   // A handle open for writing, whose blocks are reserved by a first write through the mapping:
@@ -314,7 +314,7 @@ TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailure
     EXPECT_EQ(FilePos(f), n + 1);
   }
   EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
 
   ASSERT_TRUE(AddFault("read@*\\MIT\\BANKDAT.DAT:2:30", nullptr));
   FileSeek(f, 5);
@@ -342,7 +342,7 @@ TEST(FilesBetweenProcesses, ARecordReadInPlaceIsTheFilesAndACutUnderItIsAFailure
   // The cut is what the next read meets, not the zeros the guard read in its place.
   FileSeek(f, 900);
   EXPECT_EQ(FileReadInPlace(f, rec.data()), copy);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   FileClose(other);
   FileClose(f);
 }
