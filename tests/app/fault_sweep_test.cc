@@ -72,13 +72,6 @@ bool Optional(int step) {
 const char* const kStepNames[] = {"medium",    "extraction",    "documents",
                                   "seed copy", "restore aside", "data"};
 
-// The path under the drive map of a path on drive C ("\\WKOLVAD\\MIT" -> "c/WKOLVAD/MIT").
-fs::path OnC(std::string_view path) {
-  std::string rel = "c";
-  for (char ch : path) rel += ch == '\\' ? '/' : ch;
-  return fs::path(rel).lexically_normal();
-}
-
 bool SameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) ==
@@ -89,7 +82,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // The entry of the product's data files that the file at rel is, nullptr for any other file.
 const ProductDataFile* DataFileAt(const std::string& rel) {
   fs::path p(rel);
-  if (p.parent_path() != OnC(kDataFolder).parent_path()) return nullptr;
+  if (p.parent_path() != OnDriveC(kDataFolder)) return nullptr;
   for (const ProductDataFile& f : kProductDataFiles)
     if (SameName(f.name, p.filename().string())) return &f;
   return nullptr;
@@ -101,9 +94,9 @@ bool Within(const fs::path& p, const fs::path& folder) {
   return end == folder.end();
 }
 
-const std::string kMasterFile = OnC(kMasterFilePath).string();
+const std::string kMasterFile = OnDriveC(kMasterFilePath).string();
 // The master record's name in DataOf's map.
-const std::string kMasterName = OnC(kMasterFilePath).filename().string();
+const std::string kMasterName = OnDriveC(kMasterFilePath).filename().string();
 
 std::string PathOf(const ProductDataFile& f) {
   return std::string(kDataFolder) + std::string(f.name);
@@ -112,14 +105,14 @@ std::string PathOf(const ProductDataFile& f) {
 Step StepOf(const std::string& rel) {
   fs::path p(rel);
   if (*p.begin() == "m") return kMedium;
-  if (Within(p, OnC(kBackupFolder))) return kSeedCopy;
-  if (p == OnC(kBackupCounterFile) || rel == "c/xxx" ||
-      (p.parent_path() == OnC(kProductFolder) && p.filename().string().starts_with("bbb")))
+  if (Within(p, OnDriveC(kBackupFolder))) return kSeedCopy;
+  if (p == OnDriveC(kBackupCounterFile) || rel == "c/xxx" ||
+      (p.parent_path() == OnDriveC(kProductFolder) && p.filename().string().starts_with("bbb")))
     return kAside;
   // The data folder holds the product's data files and whatever a step leaves beside them; the
   // restore keeps earlier data in folders of their own beside it.
-  if (Within(p, OnC(kDataFolder).parent_path())) return kData;
-  const fs::path kept = OnC(kKeptDataFolderStem);
+  if (Within(p, OnDriveC(kDataFolder))) return kData;
+  const fs::path kept = OnDriveC(kKeptDataFolderStem);
   fs::path top;  // the first parts of rel, as many as the kept folder's path has
   for (auto part = p.begin();
        part != p.end() && std::distance(p.begin(), part) < std::distance(kept.begin(), kept.end());

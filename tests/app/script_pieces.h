@@ -3,6 +3,7 @@
 // lines that answer them. A test builds its script from these pieces and its own first lines.
 #pragma once
 
+#include <cctype>
 #include <string>
 
 namespace kolva::test {
@@ -21,6 +22,20 @@ inline constexpr char kRestoreFailedText[] =
 // I 9415: the information of a restore that wrote set `set` of drive `drive` back.
 inline std::string RestoredText(const std::string& set, char drive) {
   return "Die Sicherung " + set + " von Laufwerk " + drive + " wurde erfolgreich zurückgespielt.";
+}
+
+// The number of the set an I 9415 text names, -1 when the text is not one.
+inline int RestoredSetOf(const std::string& text) {
+  const std::string head = "Die Sicherung ";
+  const std::string drive = " von Laufwerk ";
+  if (text.rfind(head, 0) != 0) return -1;
+  std::size_t end = head.size();
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == head.size() || text.compare(end, drive.size(), drive) != 0 ||
+      end + drive.size() >= text.size())
+    return -1;
+  std::string set = text.substr(head.size(), end - head.size());
+  return text == RestoredText(set, text[end + drive.size()]) ? std::stoi(set) : -1;
 }
 
 // The closing information, confirmed.
