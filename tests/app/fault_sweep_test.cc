@@ -354,15 +354,38 @@ void JudgeRerun(Outcome& o, const Clean& clean, char noted) {
 // A stride keeps the sweep short where each run is slow (sanitizers).
 constexpr long long kStride = KOLVA_SWEEP_STRIDE;
 
-// Each case of a sweep is cut into shards that run side by side as tests of their own: of the N a
-// case takes in order, shard s takes the i-th where i % kShards == s. The shards of a case take
-// every N of it once; each makes the clean run again, and stops at its own first failing N.
-constexpr int kShards = 4;
-bool InShard(long long taken, int shard) {
-  return taken % kShards == shard;
+// A long case of a sweep is cut into shards that run side by side as tests of their own: of the
+// `total` N the case takes in order (from the clean run's count, the same in every shard), shard s
+// of k takes the s-th of k runs of neighbouring ones, so that the answering user still meets, run
+// after run, the windows of the run before. The shards of a case take every N of it once; each
+// makes the clean run again and stops at its own first failing N. A shard costs its clean run and
+// the answers it finds anew, so a case is cut into as many shards as make each about ten seconds,
+// and short cases stay whole.
+struct Shard {
+  int index = 0;
+  int count = 1;
+};
+bool InShard(long long taken, long long total, Shard shard) {
+  return taken >= total * shard.index / shard.count &&
+         taken < total * (shard.index + 1) / shard.count;
 }
-std::string ShardName(int shard) {
-  return "_Shard" + std::to_string(shard);
+// How many N a loop from 1 to last in steps of stride takes.
+long long Taken(long long last, long long stride) {
+  return last < 1 ? 0 : (last - 1) / stride + 1;
+}
+std::string ShardName(Shard shard) {
+  return shard.count == 1 ? "" : "_Shard" + std::to_string(shard.index);
+}
+void PrintTo(const Shard& shard, std::ostream* os) {
+  *os << "shard " << shard.index << " of " << shard.count;
+}
+// Each of the cases, `count` shards of each.
+template <typename Case>
+std::vector<std::tuple<Case, Shard>> Sharded(const std::vector<std::pair<Case, int>>& cases) {
+  std::vector<std::tuple<Case, Shard>> all;
+  for (const auto& [c, count] : cases)
+    for (int i = 0; i < count; ++i) all.emplace_back(c, Shard{i, count});
+  return all;
 }
 // Every third faulted update is run again, the three codes taking turns: code k (of kCodes) reruns
 // the N taken (9i + 3k)-th.
@@ -371,13 +394,16 @@ long long CodeIndex(int code) {
   return std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes);
 }
 
-class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
+// A case of the sweep: the scenario (0 the first installation, 1 the update) and the code.
+using SweepCase = std::pair<int, int>;
+
+class FaultSweep : public ::testing::TestWithParam<std::tuple<SweepCase, Shard>> {};
 
 TEST_P(FaultSweep, EveryOperationFailsInTurn) {
-  const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
-  const bool update = std::get<0>(GetParam()) == 1;
-  const int code = std::get<1>(GetParam());
-  const int shard = std::get<2>(GetParam());
+  const auto& [which, code] = std::get<0>(GetParam());
+  const Scenario& scenario = kScenarios[which];
+  const bool update = which == 1;
+  const Shard shard = std::get<1>(GetParam());
 
   Clean clean = RunClean(scenario);
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -387,7 +413,7 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   std::vector<std::string> windows = clean.windows;
   long long taken = 0;
   for (long long n = 1; n <= clean.operations; n += kStride, ++taken) {
-    if (!InShard(taken, shard)) continue;
+    if (!InShard(taken, Taken(clean.operations, kStride), shard)) continue;
     std::string fault = "any:" + std::to_string(n) + ":" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
     Outcome o = RunFaulted(scenario, {fault}, windows, maxWindows);
@@ -399,15 +425,21 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
-  return std::string(std::get<0>(info.param) == 0 ? "FirstInstallation" : "UpdateFrom43") +
-         "_Code" + std::to_string(std::get<1>(info.param)) + ShardName(std::get<2>(info.param));
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<SweepCase, Shard>>& info) {
+  const auto& [which, code] = std::get<0>(info.param);
+  return std::string(which == 0 ? "FirstInstallation" : "UpdateFrom43") + "_Code" +
+         std::to_string(code) + ShardName(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes),
-                                            ::testing::Range(0, kShards)),
-                         CaseName);
+// The update takes about 900 runs a code, the first installation about 350.
+std::vector<std::tuple<SweepCase, Shard>> SweepCases() {
+  std::vector<std::pair<SweepCase, int>> cases;
+  for (int which : {0, 1})
+    for (int code : kCodes) cases.push_back({{which, code}, which == 1 ? 4 : 2});
+  return Sharded(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, ::testing::ValuesIn(SweepCases()), CaseName);
 
 // Faults that once ended an update with the closing information over bank files unlike a clean
 // run's, or flooded the user: each judged as in the sweep, and run again without faults.
@@ -458,13 +490,12 @@ INSTANTIATE_TEST_SUITE_P(UpdateFrom43, KnownFaults, ::testing::ValuesIn(kKnownFa
 constexpr long long kLastingStride = KOLVA_LASTING_STRIDE;
 constexpr long long kBankLastingStride = KOLVA_BANK_LASTING_STRIDE;
 
-class LastingFaultSweep : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
+class LastingFaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   const Scenario& scenario = kScenarios[1];
   const bool banksOnly = std::get<0>(GetParam()) == 1;
   const int code = std::get<1>(GetParam());
-  const int shard = std::get<2>(GetParam());
 
   Clean clean = RunClean(scenario);
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -474,9 +505,7 @@ TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   const long long stride = banksOnly ? kBankLastingStride : kLastingStride;
 
   std::vector<std::string> windows = clean.windows;
-  long long taken = 0;
-  for (long long n = 1; n <= last; n += stride, ++taken) {
-    if (!InShard(taken, shard)) continue;
+  for (long long n = 1; n <= last; n += stride) {
     std::string fault = std::string(banksOnly ? kBankFiles : "any") + ":" + std::to_string(n) +
                         "+:" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
@@ -487,14 +516,13 @@ TEST_P(LastingFaultSweep, FromTheNthOperationOnEveryOneFails) {
   }
 }
 
-std::string LastingCaseName(const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
+std::string LastingCaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
   return std::string(std::get<0>(info.param) == 0 ? "Everything" : "BankFiles") + "_Code" +
-         std::to_string(std::get<1>(info.param)) + ShardName(std::get<2>(info.param));
+         std::to_string(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdateFrom43, LastingFaultSweep,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes),
-                                            ::testing::Range(0, kShards)),
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
                          LastingCaseName);
 
 // The restore over a club's data. Its clean run and every faulted one choose the club's newer set
@@ -567,13 +595,15 @@ void JudgeClub(Outcome& o, const ClubClean& clean, long long n) {
 }
 
 // The faults over the club's data: a kind of operation (any: every one), the code it ends with,
-// lasting or not, and which N are taken (every stride-th, from the first).
+// lasting or not, which N are taken (every stride-th, from the first), and the shards the case is
+// cut into.
 struct ClubFaults {
   const char* name;
   const char* kind;
   int code;
   bool lasting;
   long long stride;
+  int shards;
 };
 
 constexpr long long kClubStride = KOLVA_CLUB_STRIDE;
@@ -581,34 +611,34 @@ constexpr long long kClubLastingStride = KOLVA_CLUB_LASTING_STRIDE;
 // A search ends with 2 (no such file), 3 (no such path) or 18 (no more files) where it finds
 // nothing; a rename refused, a folder not made.
 const ClubFaults kClubFaults[] = {
-    {"Any_Code5", "any", 5, false, kClubStride},
-    {"Any_Code32", "any", 32, false, kClubStride},
-    {"Any_Code101", "any", 101, false, kClubStride},
-    {"AnyLasting_Code5", "any", 5, true, kClubLastingStride},
-    {"AnyLasting_Code32", "any", 32, true, kClubLastingStride},
-    {"Find_Code2", "find", 2, false, 1},
-    {"Find_Code3", "find", 3, false, 1},
-    {"Find_Code18", "find", 18, false, 1},
-    {"FindLasting_Code2", "find", 2, true, 1},
-    {"FindLasting_Code3", "find", 3, true, 1},
-    {"FindLasting_Code18", "find", 18, true, 1},
-    {"Rename_Code5", "rename", 5, false, 1},
-    {"Rename_Code32", "rename", 32, false, 1},
-    {"RenameLasting_Code5", "rename", 5, true, 1},
-    {"RenameLasting_Code32", "rename", 32, true, 1},
-    {"Mkdir_Code5", "mkdir", 5, false, 1},
-    {"MkdirLasting_Code5", "mkdir", 5, true, 1},
+    {"Any_Code5", "any", 5, false, kClubStride, 4},
+    {"Any_Code32", "any", 32, false, kClubStride, 4},
+    {"Any_Code101", "any", 101, false, kClubStride, 4},
+    {"AnyLasting_Code5", "any", 5, true, kClubLastingStride, 2},
+    {"AnyLasting_Code32", "any", 32, true, kClubLastingStride, 2},
+    {"Find_Code2", "find", 2, false, 1, 1},
+    {"Find_Code3", "find", 3, false, 1, 1},
+    {"Find_Code18", "find", 18, false, 1, 1},
+    {"FindLasting_Code2", "find", 2, true, 1, 1},
+    {"FindLasting_Code3", "find", 3, true, 1, 1},
+    {"FindLasting_Code18", "find", 18, true, 1, 1},
+    {"Rename_Code5", "rename", 5, false, 1, 1},
+    {"Rename_Code32", "rename", 32, false, 1, 1},
+    {"RenameLasting_Code5", "rename", 5, true, 1, 1},
+    {"RenameLasting_Code32", "rename", 32, true, 1, 1},
+    {"Mkdir_Code5", "mkdir", 5, false, 1, 1},
+    {"MkdirLasting_Code5", "mkdir", 5, true, 1, 1},
 };
 
 void PrintTo(const ClubFaults& f, std::ostream* os) {
   *os << f.name;
 }
 
-class ClubDataSweep : public ::testing::TestWithParam<std::tuple<ClubFaults, int>> {};
+class ClubDataSweep : public ::testing::TestWithParam<std::tuple<ClubFaults, Shard>> {};
 
 TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
   const ClubFaults& f = std::get<0>(GetParam());
-  const int shard = std::get<1>(GetParam());
+  const Shard shard = std::get<1>(GetParam());
   ClubClean clean = RunClubClean();
   ASSERT_FALSE(::testing::Test::HasFailure());
   const long long last = clean.operations[f.kind];
@@ -617,7 +647,7 @@ TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
   std::vector<std::string> windows = clean.windows;
   long long taken = 0;
   for (long long n = 1; n <= last; n += f.stride, ++taken) {
-    if (!InShard(taken, shard)) continue;
+    if (!InShard(taken, Taken(last, f.stride), shard)) continue;
     std::string fault = std::string(f.kind) + ":" + std::to_string(n) + (f.lasting ? "+:" : ":") +
                         std::to_string(f.code);
     SCOPED_TRACE(std::string(kClubRestore.name) + " --fault " + fault);
@@ -627,12 +657,15 @@ TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep,
-                         ::testing::Combine(::testing::ValuesIn(kClubFaults),
-                                            ::testing::Range(0, kShards)),
-                         [](const ::testing::TestParamInfo<std::tuple<ClubFaults, int>>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  ShardName(std::get<1>(info.param));
+std::vector<std::tuple<ClubFaults, Shard>> ClubCases() {
+  std::vector<std::pair<ClubFaults, int>> cases;
+  for (const ClubFaults& f : kClubFaults) cases.push_back({f, f.shards});
+  return Sharded(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep, ::testing::ValuesIn(ClubCases()),
+                         [](const ::testing::TestParamInfo<std::tuple<ClubFaults, Shard>>& info) {
+                           return std::get<0>(info.param).name + ShardName(std::get<1>(info.param));
                          });
 
 }  // namespace
