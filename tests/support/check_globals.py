@@ -5,11 +5,14 @@ Lists the variables each library defines (nm: data, read-only data left aside) a
 against globals.txt: a row "NAME | reset FILE WORD" says that the reset step FILE (a file of
 tests/support) resets it, and FILE must name WORD; a row "NAME | kept REASON" says why the
 variable lives as long as the process. A variable without a row fails the check, and so does a row
-whose variable is gone or whose reset step does not name its word. Constants (kName, and the
-inline constants of headers) and the compiler's own symbols are not variables to reset.
+whose variable is gone from the sources or whose reset step does not name its word. A row whose
+variable this build's optimiser removed (a variable written and never read) but whose name the
+sources still hold stands. Constants (kName, and the inline constants of headers) and the
+compiler's own symbols are not variables to reset.
 
 Usage: check_globals.py TABLE SUPPORT_DIR LIBRARY...
 """
+import pathlib
 import re
 import subprocess
 import sys
@@ -73,8 +76,12 @@ def main():
     for name in sorted(found - rows.keys()):
         faults.append(f"{name}: a global of src/ that no reset step covers and globals.txt does "
                       "not keep (add a reset to its layer's tests/support/reset_*.cc and a row)")
+    sources = "\n".join(path.read_text(encoding="utf-8", errors="replace")
+                        for path in (pathlib.Path(support).parents[1] / "src").rglob("*")
+                        if path.suffix in (".cc", ".h"))
     for name, (number, how) in sorted(rows.items()):
-        if name not in found:
+        if name not in found and not re.search(r"\b" + re.escape(last_part(name)) + r"\b",
+                                               sources):
             faults.append(f"{table}:{number}: {name} is no longer a global of src/")
             continue
         kind, _, rest = how.partition(" ")
