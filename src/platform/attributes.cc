@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/search.h"
-
 namespace kolva {
 namespace {
 

@@ -14,13 +14,24 @@
 
 namespace kolva {
 
+// The attribute bits of an entry, as the original platform numbers them.
+enum FileAttr : int {
+  kFaReadOnly = 0x01,
+  kFaHidden = 0x02,
+  kFaSysFile = 0x04,
+  kFaVolumeId = 0x08,
+  kFaDirectory = 0x10,
+  kFaArchive = 0x20,
+  kFaAnyFile = 0x3F,
+};
+
 // A file no one may write (no write bit for anyone). The process runs as root, which the kernel
 // lets write anyway, so the layer checks this itself.
 inline bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & 0222) == 0;
 }
 
-// FileAttr bits (search.h) of the entry at hostPath whose last name is name (code page 1252).
+// FileAttr bits of the entry at hostPath whose last name is name (code page 1252).
 int DosAttributes(const std::string& hostPath, std::string_view name, const struct stat& st);
 
 // Writes user.DOSATTRIB as "0x%x" of the hidden, system and archive bits; false when the file

@@ -6,23 +6,15 @@
 #include <string>
 #include <string_view>
 
-namespace kolva {
+#include "platform/attributes.h"
 
-enum FileAttr : int {
-  kFaReadOnly = 0x01,
-  kFaHidden = 0x02,
-  kFaSysFile = 0x04,
-  kFaVolumeId = 0x08,
-  kFaDirectory = 0x10,
-  kFaArchive = 0x20,
-  kFaAnyFile = 0x3F,
-};
+namespace kolva {
 
 struct SearchState;  // the open search; internal
 
 struct SearchRec {
   std::string name;       // code page 1252, as on disk (the host's UTF-8 name converted)
-  int attr = 0;           // FileAttr bits
+  int attr = 0;           // FileAttr bits (attributes.h)
   std::int64_t size = 0;  // bytes
   std::int64_t time = 0;  // modification time, seconds since 1970 (UTC)
   std::string dateText;   // local date "03.05.2024"

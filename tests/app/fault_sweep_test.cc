@@ -15,11 +15,18 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <tuple>
 
+#include "backup/backupset.h"
+#include "backup/setaside.h"
+#include "conversion/bankndb.h"
+#include "conversion/data_files.h"
 #include "conversion/masterrecord.h"
 #include "installation_scenarios.h"
 #include "setup_harness.h"
@@ -65,18 +72,63 @@ bool Optional(int step) {
 const char* const kStepNames[] = {"medium",    "extraction",    "documents",
                                   "seed copy", "restore aside", "data"};
 
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The entry of the product's data files that the file at rel is, nullptr for any other file.
+const ProductDataFile* DataFileAt(const std::string& rel) {
+  fs::path p(rel);
+  if (p.parent_path() != OnDriveC(kDataFolder)) return nullptr;
+  for (const ProductDataFile& f : kProductDataFiles)
+    if (SameName(f.name, p.filename().string())) return &f;
+  return nullptr;
+}
+
+// The folder is `folder` or lies in it.
+bool Within(const fs::path& p, const fs::path& folder) {
+  auto [end, _] = std::mismatch(folder.begin(), folder.end(), p.begin(), p.end());
+  return end == folder.end();
+}
+
+const std::string kMasterFile = OnDriveC(kMasterFilePath).string();
+// The master record's name in DataOf's map.
+const std::string kMasterName = OnDriveC(kMasterFilePath).filename().string();
+
+std::string PathOf(const ProductDataFile& f) {
+  return std::string(kDataFolder) + std::string(f.name);
+}
+
 Step StepOf(const std::string& rel) {
-  if (rel.rfind("m", 0) == 0) return kMedium;
-  if (rel.rfind("c/WSICH-KOLVAD", 0) == 0) return kSeedCopy;
-  if (rel == "c/WKOLVAD/ss.dat" || rel == "c/xxx" || rel.rfind("c/WKOLVAD/bbb", 0) == 0)
+  fs::path p(rel);
+  if (*p.begin() == "m") return kMedium;
+  if (Within(p, OnDriveC(kBackupFolder))) return kSeedCopy;
+  if (p == OnDriveC(kBackupCounterFile) || rel == "c/xxx" ||
+      (p.parent_path() == OnDriveC(kProductFolder) && p.filename().string().starts_with("bbb")))
     return kAside;
-  if (rel.rfind("c/WKOLVAD/MIT", 0) == 0) return kData;
-  if (rel.size() > 4 && rel.substr(rel.size() - 4) == ".pdf") return kDocuments;
+  // The data folder holds the product's data files and whatever a step leaves beside them; the
+  // restore keeps earlier data in folders of their own beside it.
+  if (Within(p, OnDriveC(kDataFolder))) return kData;
+  const fs::path kept = OnDriveC(kKeptDataFolderStem);
+  fs::path top;  // the first parts of rel, as many as the kept folder's path has
+  for (auto part = p.begin();
+       part != p.end() && std::distance(p.begin(), part) < std::distance(kept.begin(), kept.end());
+       ++part)
+    top /= *part;
+  if (top.parent_path() == kept.parent_path() &&
+      top.filename().string().starts_with(kept.filename().string()))
+    return kData;
+  if (p.extension() == ".pdf") return kDocuments;
   return kExtraction;
 }
 
+// The bank records and their index, as the product's data files name them.
 bool IsBankFile(const std::string& rel) {
-  return rel.rfind("c/WKOLVAD/MIT/bankdat.", 0) == 0;
+  const ProductDataFile* f = DataFileAt(rel);
+  return f && (SameName(PathOf(*f), kBankDataPath) || SameName(PathOf(*f), kBankIndexPath));
 }
 
 // The first file of the step that is not as in `want` ("" when all are); the product's folders
@@ -103,8 +155,8 @@ constexpr char kBankFileKind = 8;
 // The error kind the run noted in the master record of `after`, 0 when it noted none (the kind is
 // the clean run's).
 char NotedKind(const Snapshot& after, const Snapshot& clean) {
-  auto master = after.find("c/WKOLVAD/MIT/stamm.dat");
-  auto cleanMaster = clean.find("c/WKOLVAD/MIT/stamm.dat");
+  auto master = after.find(kMasterFile);
+  auto cleanMaster = clean.find(kMasterFile);
   if (master == after.end() || cleanMaster == clean.end() ||
       master->second.size() != kMasterRecordSize ||
       cleanMaster->second.size() != kMasterRecordSize ||
@@ -118,8 +170,8 @@ char NotedKind(const Snapshot& after, const Snapshot& clean) {
 // complete data incomplete. A noted bank file error also answers for bank files unlike the clean
 // run's: the product was told which file is damaged.
 void TakeNotedAsClean(Snapshot& after, const Snapshot& clean, char kind) {
-  std::string& master = after.at("c/WKOLVAD/MIT/stamm.dat");
-  for (std::size_t at : kErrorFields) master[at] = clean.at("c/WKOLVAD/MIT/stamm.dat")[at];
+  std::string& master = after.at(kMasterFile);
+  for (std::size_t at : kErrorFields) master[at] = clean.at(kMasterFile)[at];
   if (kind != kBankFileKind) return;
   for (auto it = after.begin(); it != after.end();)
     it = IsBankFile(it->first) ? after.erase(it) : std::next(it);
@@ -193,6 +245,14 @@ Clean RunClean(const Scenario& scenario) {
   EXPECT_EQ(o.answered.run.status, 0) << o.answered.run.err;
   EXPECT_TRUE(ShowedClosing(o.answered.run));
   c.after = o.after;
+  // The clean run leaves every one of the product's data files, the master record first.
+  for (const ProductDataFile& f : kProductDataFiles) {
+    std::string name(f.name);
+    auto found = std::find_if(c.after.begin(), c.after.end(),
+                              [&](const auto& entry) { return DataFileAt(entry.first) == &f; });
+    EXPECT_TRUE(found != c.after.end() && found->second.size() % f.recordSize == 0)
+        << scenario.name << ": " << name;
+  }
   c.data = DataOf(o.box->Root() + "/drives");
   c.told = Told(o.answered.run);
   std::vector<long long> matched = MatchedOf(o.answered.run);
@@ -284,15 +344,49 @@ void JudgeRerun(Outcome& o, const Clean& clean, char noted) {
   std::vector<std::string> windows = clean.windows;
   AnsweredRun rerun = RunInBox(*o.box, windows, {}, clean.windows.size() + kMaxReports);
   DataFiles now = DataOf(o.box->Root() + "/drives");
-  if (noted && now.count("stamm.dat") && now["stamm.dat"].size() == kMasterRecordSize &&
-      clean.data.count("stamm.dat"))
-    for (std::size_t at : kErrorFields) now["stamm.dat"][at] = clean.data.at("stamm.dat")[at];
+  if (noted && now.count(kMasterName) && now[kMasterName].size() == kMasterRecordSize &&
+      clean.data.count(kMasterName))
+    for (std::size_t at : kErrorFields) now[kMasterName][at] = clean.data.at(kMasterName)[at];
   EXPECT_EQ(RerunShortfall(rerun, now, clean.data), "") << "then run again without faults\n"
                                                         << rerun.run.err;
 }
 
 // A stride keeps the sweep short where each run is slow (sanitizers).
 constexpr long long kStride = KOLVA_SWEEP_STRIDE;
+
+// A long case of a sweep is cut into shards that run side by side as tests of their own: of the
+// `total` N the case takes in order (from the clean run's count, the same in every shard), shard s
+// of k takes the s-th of k runs of neighbouring ones, so that the answering user still meets, run
+// after run, the windows of the run before. The shards of a case take every N of it once; each
+// makes the clean run again and stops at its own first failing N. A shard costs its clean run and
+// the answers it finds anew, so a case is cut into as many shards as make each about ten seconds,
+// and short cases stay whole.
+struct Shard {
+  int index = 0;
+  int count = 1;
+};
+bool InShard(long long taken, long long total, Shard shard) {
+  return taken >= total * shard.index / shard.count &&
+         taken < total * (shard.index + 1) / shard.count;
+}
+// How many N a loop from 1 to last in steps of stride takes.
+long long Taken(long long last, long long stride) {
+  return last < 1 ? 0 : (last - 1) / stride + 1;
+}
+std::string ShardName(Shard shard) {
+  return shard.count == 1 ? "" : "_Shard" + std::to_string(shard.index);
+}
+void PrintTo(const Shard& shard, std::ostream* os) {
+  *os << "shard " << shard.index << " of " << shard.count;
+}
+// Each of the cases, `count` shards of each.
+template <typename Case>
+std::vector<std::tuple<Case, Shard>> Sharded(const std::vector<std::pair<Case, int>>& cases) {
+  std::vector<std::tuple<Case, Shard>> all;
+  for (const auto& [c, count] : cases)
+    for (int i = 0; i < count; ++i) all.emplace_back(c, Shard{i, count});
+  return all;
+}
 // Every third faulted update is run again, the three codes taking turns: code k (of kCodes) reruns
 // the N taken (9i + 3k)-th.
 constexpr long long kRerunEvery = 3;
@@ -300,12 +394,16 @@ long long CodeIndex(int code) {
   return std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes);
 }
 
-class FaultSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
+// A case of the sweep: the scenario (0 the first installation, 1 the update) and the code.
+using SweepCase = std::pair<int, int>;
+
+class FaultSweep : public ::testing::TestWithParam<std::tuple<SweepCase, Shard>> {};
 
 TEST_P(FaultSweep, EveryOperationFailsInTurn) {
-  const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
-  const bool update = std::get<0>(GetParam()) == 1;
-  const int code = std::get<1>(GetParam());
+  const auto& [which, code] = std::get<0>(GetParam());
+  const Scenario& scenario = kScenarios[which];
+  const bool update = which == 1;
+  const Shard shard = std::get<1>(GetParam());
 
   Clean clean = RunClean(scenario);
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -315,6 +413,7 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   std::vector<std::string> windows = clean.windows;
   long long taken = 0;
   for (long long n = 1; n <= clean.operations; n += kStride, ++taken) {
+    if (!InShard(taken, Taken(clean.operations, kStride), shard)) continue;
     std::string fault = "any:" + std::to_string(n) + ":" + std::to_string(code);
     SCOPED_TRACE(std::string(scenario.name) + " --fault " + fault);
     Outcome o = RunFaulted(scenario, {fault}, windows, maxWindows);
@@ -326,14 +425,21 @@ TEST_P(FaultSweep, EveryOperationFailsInTurn) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-  return std::string(std::get<0>(info.param) == 0 ? "FirstInstallation" : "UpdateFrom43") +
-         "_Code" + std::to_string(std::get<1>(info.param));
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<SweepCase, Shard>>& info) {
+  const auto& [which, code] = std::get<0>(info.param);
+  return std::string(which == 0 ? "FirstInstallation" : "UpdateFrom43") + "_Code" +
+         std::to_string(code) + ShardName(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kCodes)),
-                         CaseName);
+// The update takes about 900 runs a code, the first installation about 350.
+std::vector<std::tuple<SweepCase, Shard>> SweepCases() {
+  std::vector<std::pair<SweepCase, int>> cases;
+  for (int which : {0, 1})
+    for (int code : kCodes) cases.push_back({{which, code}, which == 1 ? 4 : 2});
+  return Sharded(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, ::testing::ValuesIn(SweepCases()), CaseName);
 
 // Faults that once ended an update with the closing information over bank files unlike a clean
 // run's, or flooded the user: each judged as in the sweep, and run again without faults.
@@ -489,13 +595,15 @@ void JudgeClub(Outcome& o, const ClubClean& clean, long long n) {
 }
 
 // The faults over the club's data: a kind of operation (any: every one), the code it ends with,
-// lasting or not, and which N are taken (every stride-th, from the first).
+// lasting or not, which N are taken (every stride-th, from the first), and the shards the case is
+// cut into.
 struct ClubFaults {
   const char* name;
   const char* kind;
   int code;
   bool lasting;
   long long stride;
+  int shards;
 };
 
 constexpr long long kClubStride = KOLVA_CLUB_STRIDE;
@@ -503,40 +611,43 @@ constexpr long long kClubLastingStride = KOLVA_CLUB_LASTING_STRIDE;
 // A search ends with 2 (no such file), 3 (no such path) or 18 (no more files) where it finds
 // nothing; a rename refused, a folder not made.
 const ClubFaults kClubFaults[] = {
-    {"Any_Code5", "any", 5, false, kClubStride},
-    {"Any_Code32", "any", 32, false, kClubStride},
-    {"Any_Code101", "any", 101, false, kClubStride},
-    {"AnyLasting_Code5", "any", 5, true, kClubLastingStride},
-    {"AnyLasting_Code32", "any", 32, true, kClubLastingStride},
-    {"Find_Code2", "find", 2, false, 1},
-    {"Find_Code3", "find", 3, false, 1},
-    {"Find_Code18", "find", 18, false, 1},
-    {"FindLasting_Code2", "find", 2, true, 1},
-    {"FindLasting_Code3", "find", 3, true, 1},
-    {"FindLasting_Code18", "find", 18, true, 1},
-    {"Rename_Code5", "rename", 5, false, 1},
-    {"Rename_Code32", "rename", 32, false, 1},
-    {"RenameLasting_Code5", "rename", 5, true, 1},
-    {"RenameLasting_Code32", "rename", 32, true, 1},
-    {"Mkdir_Code5", "mkdir", 5, false, 1},
-    {"MkdirLasting_Code5", "mkdir", 5, true, 1},
+    {"Any_Code5", "any", 5, false, kClubStride, 4},
+    {"Any_Code32", "any", 32, false, kClubStride, 4},
+    {"Any_Code101", "any", 101, false, kClubStride, 4},
+    {"AnyLasting_Code5", "any", 5, true, kClubLastingStride, 2},
+    {"AnyLasting_Code32", "any", 32, true, kClubLastingStride, 2},
+    {"Find_Code2", "find", 2, false, 1, 1},
+    {"Find_Code3", "find", 3, false, 1, 1},
+    {"Find_Code18", "find", 18, false, 1, 1},
+    {"FindLasting_Code2", "find", 2, true, 1, 1},
+    {"FindLasting_Code3", "find", 3, true, 1, 1},
+    {"FindLasting_Code18", "find", 18, true, 1, 1},
+    {"Rename_Code5", "rename", 5, false, 1, 1},
+    {"Rename_Code32", "rename", 32, false, 1, 1},
+    {"RenameLasting_Code5", "rename", 5, true, 1, 1},
+    {"RenameLasting_Code32", "rename", 32, true, 1, 1},
+    {"Mkdir_Code5", "mkdir", 5, false, 1, 1},
+    {"MkdirLasting_Code5", "mkdir", 5, true, 1, 1},
 };
 
 void PrintTo(const ClubFaults& f, std::ostream* os) {
   *os << f.name;
 }
 
-class ClubDataSweep : public ::testing::TestWithParam<ClubFaults> {};
+class ClubDataSweep : public ::testing::TestWithParam<std::tuple<ClubFaults, Shard>> {};
 
 TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
-  const ClubFaults& f = GetParam();
+  const ClubFaults& f = std::get<0>(GetParam());
+  const Shard shard = std::get<1>(GetParam());
   ClubClean clean = RunClubClean();
   ASSERT_FALSE(::testing::Test::HasFailure());
   const long long last = clean.operations[f.kind];
   ASSERT_GT(last, 0);
   const std::size_t maxWindows = clean.windows.size() + kMaxReports;
   std::vector<std::string> windows = clean.windows;
-  for (long long n = 1; n <= last; n += f.stride) {
+  long long taken = 0;
+  for (long long n = 1; n <= last; n += f.stride, ++taken) {
+    if (!InShard(taken, Taken(last, f.stride), shard)) continue;
     std::string fault = std::string(f.kind) + ":" + std::to_string(n) + (f.lasting ? "+:" : ":") +
                         std::to_string(f.code);
     SCOPED_TRACE(std::string(kClubRestore.name) + " --fault " + fault);
@@ -546,9 +657,15 @@ TEST_P(ClubDataSweep, EveryByteOfTheClubsFilesIsKept) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep, ::testing::ValuesIn(kClubFaults),
-                         [](const ::testing::TestParamInfo<ClubFaults>& info) {
-                           return std::string(info.param.name);
+std::vector<std::tuple<ClubFaults, Shard>> ClubCases() {
+  std::vector<std::pair<ClubFaults, int>> cases;
+  for (const ClubFaults& f : kClubFaults) cases.push_back({f, f.shards});
+  return Sharded(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(RestoreOverClubData, ClubDataSweep, ::testing::ValuesIn(ClubCases()),
+                         [](const ::testing::TestParamInfo<std::tuple<ClubFaults, Shard>>& info) {
+                           return std::get<0>(info.param).name + ShardName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/answering_user.h"
 #include "support/program_run.h"
@@ -100,9 +101,7 @@ TEST(HostilePaths, ArchiveEntriesStayOnTheTargetDrive) {
           "message expect text Probleme bei der Installation;Fehler :3/13 Bitte wenden Sie sich "
           "an TARVIK\nmessage key Enter\n";
     } else {
-      script +=
-          "Tinfofrm key Enter\nTinfofrm expect Label1 Die Installation von KOLVA ist "
-          "abgeschlossen.\nTinfofrm key Enter\n";
+      script += "Tinfofrm key Enter\n" + kClosing;
     }
     ScriptedRun r = box.Run(script);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -121,12 +120,7 @@ TEST(HostilePaths, ArchiveEntriesStayOnTheTargetDrive) {
 }
 
 TEST(HostilePaths, StoredPathsOutsideTheDataFolderFailTheRestore) {
-  const std::string kFailed =
-      "Tsetupfrm click k_ok\n"
-      "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
-      "Tinfofrm click button_ok\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n";
+  const std::string kFailed = "Tsetupfrm click k_ok\n" + kRestoreFailed + kAborted;
   struct Case {
     const char* what;
     std::string path;
@@ -189,10 +183,9 @@ TEST(HostilePaths, ANamedPipeInPlaceOfAnInputEndsTheRunWithAReport) {
        "Probleme bei der Installation;Fehler :2/5 Bitte wenden Sie sich an TARVIK"},
       {"the archive's data", false, "m/SETUP/k_olvaD.dat", 0,
        "Probleme bei der Installation;Fehler :1/5 Bitte wenden Sie sich an TARVIK"},
-      {"a document", false, "m/SETUP/KOLVA-Handbuch.pdf", 0,
-       "Die Installation von KOLVA ist abgeschlossen."},
-      {"the seed set's header", false, "m/SETUP/MIT00000.W01", 0, "Installation abgebrochen"},
-      {"the seed set's data", false, "m/SETUP/MIT00000.001", 0, "Installation abgebrochen"},
+      {"a document", false, "m/SETUP/KOLVA-Handbuch.pdf", 0, kClosingText},
+      {"the seed set's header", false, "m/SETUP/MIT00000.W01", 0, kAbortedText},
+      {"the seed set's data", false, "m/SETUP/MIT00000.001", 0, kAbortedText},
       {"the message catalogue", true, "c/WKOLVAD/TDB/text.txt", 0,
        "Probleme bei der Installation;Fehler :6/5\\WKOLVAD\\TDB\\text.txt Bitte wenden Sie sich an "
        "TARVIK"},

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "backup/backupset.h"
+#include "backup/setaside.h"
+#include "conversion/data_files.h"
+#include "conversion/masterrecord.h"
 #include "support/host_files.h"
 #include "support/program_run.h"
 
@@ -21,6 +25,12 @@ namespace fs = std::filesystem;
 constexpr int kClubSet = 4;
 constexpr int kAccountRecord = 64;
 
+// The data folder under a root that stands for a drive (kolva-tool's layout too).
+fs::path DataFolderIn(const fs::path& root) {
+  return root / OnDriveC(kDataFolder).lexically_relative("c");
+}
+const std::string kMasterName = OnDriveC(kMasterFilePath).filename().string();
+
 std::string Fixtures() {
   static TempDir dir("kolva-scenarios");
   static bool made = false;
@@ -30,7 +40,7 @@ std::string Fixtures() {
                                 "--banks", "10", "--seed", "1"});
   EXPECT_EQ(seed.status, 0) << seed.err;
   fs::create_directories(dir / "set");
-  ProgramResult set = RunTool({"backup", "create", dir / "seed/WKOLVAD/MIT", dir / "set", "0"});
+  ProgramResult set = RunTool({"backup", "create", DataFolderIn(dir / "seed"), dir / "set", "0"});
   EXPECT_EQ(set.status, 0) << set.err;
   ProgramResult old = RunTool({"mkdata", dir / "data43", "--version", "4.3", "--members", "20",
                                "--bank-list", SourcePath("media/banks.csv"), "--seed", "3"});
@@ -38,7 +48,7 @@ std::string Fixtures() {
   ProgramResult club = RunTool({"mkdata", dir / "club", "--version", "4.3", "--members", "3500",
                                 "--bank-list", SourcePath("media/banks.csv"), "--seed", "7"});
   EXPECT_EQ(club.status, 0) << club.err;
-  fs::remove(dir / "club/WKOLVAD/MIT/stamm.dat");
+  fs::remove(DataFolderIn(dir / "club") / kMasterName);
   ProgramResult newer = RunTool({"mkdata", dir / "club-set", "--version", "4.71", "--members", "20",
                                  "--banks", "10", "--seed", "9"});
   EXPECT_EQ(newer.status, 0) << newer.err;
@@ -46,10 +56,10 @@ std::string Fixtures() {
   std::string accounts, setAccounts;
   for (int i = 0; i < 100 * kAccountRecord; ++i) accounts += static_cast<char>('A' + i % 23);
   for (int i = 0; i < 20 * kAccountRecord; ++i) setAccounts += static_cast<char>('a' + i % 19);
-  WriteHostFile(dir / "club/WKOLVAD/MIT/KONTO.DAT", accounts);
-  WriteHostFile(dir / "club-set/WKOLVAD/MIT/KONTO.DAT", setAccounts);
+  WriteHostFile(DataFolderIn(dir / "club") / "KONTO.DAT", accounts);
+  WriteHostFile(DataFolderIn(dir / "club-set") / "KONTO.DAT", setAccounts);
   fs::create_directories(dir / "sets");
-  ProgramResult set4 = RunTool({"backup", "create", dir / "club-set/WKOLVAD/MIT", dir / "sets",
+  ProgramResult set4 = RunTool({"backup", "create", DataFolderIn(dir / "club-set"), dir / "sets",
                                 std::to_string(kClubSet), "--file",
                                 "KONTO.DAT:" + std::to_string(kAccountRecord) + ":0"});
   EXPECT_EQ(set4.status, 0) << set4.err;
@@ -72,8 +82,8 @@ DataFiles FolderByUpperName(const fs::path& folder) {
 
 // The data of the seed set (0) and of the club's set, by name as they are restored.
 const DataFiles& SetFiles(int number) {
-  static const DataFiles seed = FolderByUpperName(Fixtures() + "/seed/WKOLVAD/MIT");
-  static const DataFiles club = FolderByUpperName(Fixtures() + "/club-set/WKOLVAD/MIT");
+  static const DataFiles seed = FolderByUpperName(DataFolderIn(Fixtures() + "/seed"));
+  static const DataFiles club = FolderByUpperName(DataFolderIn(Fixtures() + "/club-set"));
   return number == 0 ? seed : club;
 }
 
@@ -96,9 +106,11 @@ void UpdateFrom43(Sandbox& box) {
 void RestoreOverClubData(Sandbox& box) {
   SmallSeedSet(box);
   SetHostTime(box.Medium() + "/MIT00000.001", LocalTime(2024, 5, 1, 9, 0, 0));
-  fs::copy(Fixtures() + "/club/WKOLVAD", box.DriveRoot('C') + "/WKOLVAD",
+  fs::path product = OnDriveC(kProductFolder).lexically_relative("c");
+  fs::copy(fs::path(Fixtures()) / "club" / product, box.DriveRoot('C') / product,
            fs::copy_options::recursive);
-  std::string sets = box.DriveRoot('C') + "/WSICH-KOLVAD";
+  std::string sets =
+      (box.DriveRoot('C') / OnDriveC(kBackupFolder).lexically_relative("c")).string();
   fs::create_directories(sets);
   fs::copy(Fixtures() + "/sets", sets, fs::copy_options::recursive);
   SetHostTime(sets + "/MIT00004.001", LocalTime(2024, 5, 5, 9, 0, 0));
@@ -122,20 +134,29 @@ std::string FolderDiffers(const DataFiles& folder, const DataFiles& want, const 
 
 }  // namespace
 
+fs::path OnDriveC(std::string_view path) {
+  std::string rel = "c";
+  for (char ch : path) rel += ch == '\\' ? '/' : ch;
+  if (rel.back() == '/') rel.pop_back();
+  return fs::path(rel).lexically_normal();
+}
+
 const Scenario kClubRestore = {"restore over a club's data", RestoreOverClubData};
 
 const DataFiles& ClubFiles() {
-  static const DataFiles files = FolderByUpperName(Fixtures() + "/club/WKOLVAD/MIT");
+  static const DataFiles files = FolderByUpperName(DataFolderIn(Fixtures() + "/club"));
   return files;
 }
 
 std::string ClubFileLost(const std::string& drives) {
-  fs::path product = fs::path(drives) / "c/WKOLVAD";
+  fs::path product = fs::path(drives) / OnDriveC(kProductFolder);
+  const std::string data = Upper(OnDriveC(kDataFolder).filename().string());
+  const std::string kept = Upper(OnDriveC(kKeptDataFolderStem).filename().string());
   std::vector<DataFiles> folders;
   if (fs::is_directory(product))
     for (const auto& e : fs::directory_iterator(product)) {
       std::string name = Upper(e.path().filename().string());
-      if (e.is_directory() && (name == "MIT" || name.rfind("MITALT.", 0) == 0))
+      if (e.is_directory() && (name == data || name.rfind(kept, 0) == 0))
         folders.push_back(FolderByUpperName(e.path()));
     }
   for (const auto& [name, bytes] : ClubFiles()) {
@@ -149,19 +170,16 @@ std::string ClubFileLost(const std::string& drives) {
 }
 
 std::string SuccessOverForeignData(const ScriptedRun& r, const std::string& drives) {
-  const std::string restored = "Die Sicherung ";
   std::vector<int> chosen;
   bool success = ShowedClosing(r);
-  for (const auto& e : r.Of("window", "Tinfofrm")) {
-    std::string text = TextOf(e, "Label1");
-    if (text.rfind(restored, 0) == 0 && text.find(" wurde erfolgreich ") != std::string::npos) {
+  for (const auto& e : r.Of("window", "Tinfofrm"))
+    if (int set = RestoredSetOf(TextOf(e, "Label1")); set >= 0) {
       success = true;
-      chosen.push_back(std::atoi(text.c_str() + restored.size()));
+      chosen.push_back(set);
     }
-  }
   if (!success) return "";
   if (chosen.empty()) chosen = {0, kClubSet};
-  DataFiles folder = FolderByUpperName(fs::path(drives) / "c/WKOLVAD/MIT");
+  DataFiles folder = FolderByUpperName(DataFolderIn(fs::path(drives) / "c"));
   std::string club = FolderDiffers(folder, ClubFiles(), nullptr);
   if (club.empty()) return "";
   std::string why = "the data folder is not the club's (" + club + ")";
@@ -216,7 +234,7 @@ AnsweredRun RunInBox(Sandbox& box, std::vector<std::string>& windows,
 
 DataFiles DataOf(const std::string& drives) {
   DataFiles files;
-  fs::path mit = fs::path(drives) / "c/WKOLVAD/MIT";
+  fs::path mit = DataFolderIn(fs::path(drives) / "c");
   if (!fs::is_directory(mit)) return files;
   for (const auto& e : fs::recursive_directory_iterator(mit))
     if (!e.is_directory())

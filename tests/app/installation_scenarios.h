@@ -4,16 +4,21 @@
 // takes a few hundred file operations.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/answering_user.h"
 
 namespace kolva::test {
 
-inline constexpr char kClosingText[] = "Die Installation von KOLVA ist abgeschlossen.";
+// The path under the drive map of a path on drive C of the product ("\\WKOLVAD\\MIT\\" ->
+// "c/WKOLVAD/MIT", without a closing separator), for the folder constants of the layers.
+std::filesystem::path OnDriveC(std::string_view path);
 
 struct Scenario {
   const char* name;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/master_layout.h"
 #include "support/program_run.h"
@@ -19,19 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kClosing =
-    "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-    "Tinfofrm key Enter\n";
-const std::string kCancelledThenAborted =
-    "Tinfofrm expect Label1 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.\n"
-    "Tinfofrm key Enter\n"
-    "message expect text Installation abgebrochen\n"
-    "message key Enter\n";
-
-std::string Restored(const std::string& set, char drive) {
-  return "Tinfofrm expect Label1 Die Sicherung " + set + " von Laufwerk " + drive +
-         " wurde erfolgreich zurückgespielt.\nTinfofrm key Enter\n";
-}
+const std::string kCancelledThenAborted = kRestoreCancelled + kAborted;
 
 // A master record of the current data version whose bytes 0 to 5 name the set.
 std::string Master(const std::string& mark) {
@@ -231,15 +220,7 @@ TEST(RestoreInSetupDamaged, DamagedSeedSetFailsTheRunBeforeItWrites) {
     SCOPED_TRACE(c.name);
     Sandbox box;
     c.damage(box);
-    ScriptedRun r = box.Run(
-        "Tsetupfrm click k_ok\n"
-        "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
-        "Tinfofrm click button_Hilfe\n"
-        "Thilfefrm expect caption Hilfe (942)\n"
-        "Thilfefrm key Enter\n"
-        "Tinfofrm click button_ok\n"
-        "message expect text Installation abgebrochen\n"
-        "message key Enter\n");
+    ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + kRestoreFailedWithHelp + kAborted);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(r.AllStepsTaken()) << r.err;
     EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/EVIL"));
@@ -392,14 +373,8 @@ TEST(RestoreInSetupOverData, ARerunAfterACrashedRestoreKeepsWhatTheFirstDidNotMo
 TEST(RestoreInSetupOverData, AFailedRestorePutsTheClubsFilesBack) {
   Sandbox box;
   const auto club = PutClubData(box);
-  ScriptedRun r = box.Run(
-      "Tsetupfrm click k_ok\n"
-      "Tbtabfrm key Enter\n"
-      "Tinfofrm expect Label1 Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.\n"
-      "Tinfofrm click button_ok\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n",
-      {"--fault", "create@*\\MIT\\MITDAT.IX1:1:5"});
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\nTbtabfrm key Enter\n" + kRestoreFailed + kAborted,
+                          {"--fault", "create@*\\MIT\\MITDAT.IX1:1:5"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
   EXPECT_EQ(FilesIn(box.DriveRoot('C') + "/WKOLVAD/MIT"), club);

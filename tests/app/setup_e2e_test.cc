@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/documents.h"
 #include "support/held_lock.h"
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 const char* const kNotEnoughSpace =
     "Auf dem Laufwerk ist nicht genügend Speicherplatz frei. KOLVA benötigt mind. 20 MB";
 // A first installation: the seed set restored from C, then the closing information.
-const std::string kSeedRestoredAndClosing =
-    "Tinfofrm expect Label1 Die Sicherung 0 von Laufwerk C wurde erfolgreich zurückgespielt.\n"
-    "Tinfofrm key Enter\n"
-    "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-    "Tinfofrm key Enter\n";
+const std::string kSeedRestoredAndClosing = Restored("0", 'C') + kClosing;
 
 // A master record of 3024 bytes with the data version at 1123.
 std::string MasterRecordWithVersion(const std::string& version) {
@@ -118,10 +115,7 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndRestoresTheSeedSet) 
 TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {
   std::string c = box.DriveRoot('C');
   WriteHostFile(c + "/WKOLVAD/MIT/stamm.dat", MasterRecordWithVersion("4.71"));
-  ScriptedRun r = box.Run(
-      "Tsetupfrm click k_ok\n"
-      "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-      "Tinfofrm key Enter\n");
+  ScriptedRun r = box.Run("Tsetupfrm click k_ok\n" + kClosing);
   ASSERT_TRUE(Ran(r)) << r.err;
   EXPECT_TRUE(r.Messages().empty());
   EXPECT_EQ(r.Of("window", "Tendebildfrm").size(), 1u);
@@ -200,7 +194,7 @@ TEST_F(SetupRun, FreeSpaceAtTheDriveCheckAndAtTheFrameStart) {
       "message key Enter\n"
       "message key Enter\n");
   ASSERT_TRUE(Ran(r)) << r.err;
-  EXPECT_EQ(r.Messages(), (std::vector<std::string>{kNotEnoughSpace, "Installation abgebrochen"}));
+  EXPECT_EQ(r.Messages(), (std::vector<std::string>{kNotEnoughSpace, kAbortedText}));
   EXPECT_FALSE(fs::exists(box.DriveRoot('C') + "/WKOLVAD"));
   EXPECT_EQ(r.Of("window", "Tendebildfrm").size(), 1u);
 
@@ -258,16 +252,14 @@ TEST_F(SetupRun, LongSourcePathsSkipTheDocuments) {
   ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "Tinfofrm expect Label1 Auf Laufwerk C: wurde keine Datensicherung gefunden.\n"
-      "Tinfofrm click button_esc\n"
-      "Tinfofrm expect Label1 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.\n"
-      "Tinfofrm key Enter\n"
-      "message key Enter\n");
+      "Tinfofrm click button_esc\n" +
+      kRestoreCancelled + "message key Enter\n");
   ASSERT_TRUE(Ran(r)) << r.err;
   std::string c = box.DriveRoot('C');
   EXPECT_TRUE(fs::exists(c + "/WKOLVAD/KOLVA.EXE"));
   EXPECT_FALSE(fs::exists(c + "/WKOLVAD/KOLVA-Handbuch.pdf"));
   EXPECT_FALSE(fs::exists(c + "/WSICH-KOLVAD/MIT00000.001"));
-  EXPECT_EQ(r.Messages(), std::vector<std::string>{"Installation abgebrochen"});
+  EXPECT_EQ(r.Messages(), std::vector<std::string>{kAbortedText});
 }
 
 TEST_F(SetupRun, SetupFromADriveRoot) {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/held_lock.h"
 #include "support/host_files.h"
@@ -36,7 +37,6 @@ std::string RefusalOn(char drive) {
          "erneut, wenn diese Installation beendet ist.";
 }
 const std::string kRefusal = RefusalOn('C');
-constexpr char kClosing[] = "Die Installation von KOLVA ist abgeschlossen.";
 
 // OK, then Enter in the information boxes of a run to its end (the restore's report and the
 // closing information; an update shows only the latter and leaves the second step over).
@@ -140,7 +140,7 @@ bool WorkedOnData(const ScriptedRun& r) {
 
 bool ShowedClosing(const ScriptedRun& r) {
   for (const auto& e : r.Of("window", "Tinfofrm"))
-    if (TextOf(e, "Label1") == kClosing) return true;
+    if (TextOf(e, "Label1") == kClosingText) return true;
   return false;
 }
 

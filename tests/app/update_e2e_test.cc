@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "script_pieces.h"
 #include "setup_harness.h"
 #include "support/held_lock.h"
 #include "support/host_files.h"
@@ -19,10 +20,7 @@ namespace {
 constexpr std::size_t kMember = 507;
 constexpr std::size_t kBank = 52;
 
-const char kClosingScript[] =
-    "Tsetupfrm click k_ok\n"
-    "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
-    "Tinfofrm key Enter\n";
+const std::string kClosingScript = "Tsetupfrm click k_ok\n" + kClosing;
 
 std::string Text(const std::string& bytes, std::size_t at, std::size_t width) {
   std::size_t length = static_cast<std::uint8_t>(bytes[at]);
@@ -220,9 +218,8 @@ TEST_F(UpdateRun, DataOlderThan43StayAsTheyAre) {
   ScriptedRun r = box.Run(
       "Tsetupfrm click k_ok\n"
       "message expect text UPDATE auf Version 4.3 fehlt, bitte zuerst einspielen\n"
-      "message key Enter\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n");
+      "message key Enter\n" +
+      kAborted);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
   for (const auto& [name, bytes] : before) EXPECT_EQ(Mit(name), bytes) << name;
@@ -263,9 +260,8 @@ TEST_F(UpdateRun, BankFileFaultIsReportedAndLeavesTheDataToConvertAgain) {
       "Tinfofrm key Enter\n"
       "message expect text Die Bankdaten konnten nicht vollständig umgesetzt werden; führen Sie "
       "bitte den SETUP-Lauf nochmals durch.\n"
-      "message key Enter\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n",
+      "message key Enter\n" +
+          kAborted,
       {"--fault", "write@*\\BANKDAT.DAT:2:101"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
@@ -290,9 +286,8 @@ TEST_F(UpdateRun, FailedMemberWriteLeavesTheDataToConvertAgain) {
       "Tsetupfrm click k_ok\n"
       "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden; führen "
       "Sie bitte den SETUP-Lauf nochmals durch.\n"
-      "message key Enter\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n",
+      "message key Enter\n" +
+          kAborted,
       {"--fault", "write@*\\MITDAT.DAT:5:101"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken());
@@ -319,9 +314,8 @@ TEST_F(UpdateRun, MemberIndexWhoseHeaderCannotBeReadLeavesTheDataToConvertAgain)
       "Tinfofrm key Enter\n"
       "message expect text Die Mitgliederdaten konnten nicht vollständig umgesetzt werden; führen "
       "Sie bitte den SETUP-Lauf nochmals durch.\n"
-      "message key Enter\n"
-      "message expect text Installation abgebrochen\n"
-      "message key Enter\n",
+      "message key Enter\n" +
+          kAborted,
       // Read 1 is the check before the first pass; read 2 the header as the pass opens the index.
       {"--fault", "read@*\\MITDAT.IX2:2:5"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -48,7 +48,7 @@ TEST(ResolvePath, TableOfWindowsPaths) {
     ResolvedPath r;
     int code = ResolvePath(c.in, r);
     if (!c.win) {
-      EXPECT_EQ(code, kIoPathNotFound) << c.in;
+      EXPECT_EQ(code, 3) << c.in;
       continue;
     }
     ASSERT_EQ(code, 0) << c.in;
@@ -74,9 +74,9 @@ TEST(ResolvePath, HostNamesAreUtf8) {
 TEST(ResolvePath, InvalidCharactersAndNotReadyDrive) {
   TempDriveMap map("ce", "[e]\nready = no\n");
   ResolvedPath r;
-  EXPECT_EQ(ResolvePath("C:\\a?b", r), kIoInvalidName);
-  EXPECT_EQ(ResolvePath("C:\\a\\b:c", r), kIoInvalidName);
-  EXPECT_EQ(ResolvePath("E:\\x", r), kIoNotReady);
+  EXPECT_EQ(ResolvePath("C:\\a?b", r), 123);
+  EXPECT_EQ(ResolvePath("C:\\a\\b:c", r), 123);
+  EXPECT_EQ(ResolvePath("E:\\x", r), 21);
 }
 
 TEST(DriveMap, ChangeDirKeepsOneDirectoryPerDrive) {
@@ -93,9 +93,9 @@ TEST(DriveMap, ChangeDirKeepsOneDirectoryPerDrive) {
   EXPECT_EQ(CurrentDir(), "D:\\Q");
   EXPECT_EQ(IoResult(), 0);
   ChangeDir("C:\\missing");
-  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  EXPECT_EQ(IoResult(), 3);
   ChangeDir("C:\\A\\B\\x");  // a file is no folder
-  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  EXPECT_EQ(IoResult(), 3);
   EXPECT_EQ(CurrentDir(), "D:\\Q");
 }
 

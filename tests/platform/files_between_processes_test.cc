@@ -46,7 +46,7 @@ HoldingChild OpenInAnotherProcess(int openMode) {
     static File held;  // stays open in the child
     SetOpenMode(openMode);
     FileOpen(held, kPath, kRec);
-    return IoResult() == kIoOk;
+    return IoResult() == 0;
   });
 }
 
@@ -159,7 +159,7 @@ TEST(FilesBetweenProcesses, MarksEndWithTheHandleAndWithTheProcess) {
       File f;
       FileOpen(f, kPath, kRec);
       FileClose(f);
-      return IoResult() == kIoOk;
+      return IoResult() == 0;
     });
     ASSERT_TRUE(other.holding());
     EraseFile(kPath);
@@ -170,7 +170,7 @@ TEST(FilesBetweenProcesses, MarksEndWithTheHandleAndWithTheProcess) {
   ASSERT_TRUE(writer.holding());
   File f;
   FileOpen(f, kPath, kRec);
-  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  EXPECT_EQ(IoResult(), 32);
   writer.End();  // a killed holder releases its marks
   FileOpen(f, kPath, kRec);
   EXPECT_EQ(IoResult(), 0);
@@ -192,7 +192,7 @@ TEST(FilesBetweenProcesses, AnotherProgramsFlockIsNotAffected) {
   HeldLock viewer(host, LockKind::kShared);
   ASSERT_TRUE(viewer.held());
   FileOpen(f, kPath, kRec);
-  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  EXPECT_EQ(IoResult(), 32);
   FileOpenForReading(f, kPath, kRec);
   EXPECT_EQ(IoResult(), 0);
   FileClose(f);
@@ -272,15 +272,15 @@ TEST(FilesBetweenProcesses, AMappedFileCutByAnOutsideProgramGivesAFileErrorNotAC
   const std::string before = rec;
   FileSeek(f, 800);
   FileRead(f, rec.data());
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   EXPECT_EQ(rec, before);
   // The cut is what the next read meets, not the zeros the guard read in its place.
   FileRead(f, rec.data());
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   std::string block(10 * kRec, '-');
   FileSeek(f, 0);
   FileBlockRead(f, block.data(), 10);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   FileClose(f);
 
   // A handle open for writing, mapped by a first read (no block reserved yet) or a first write

@@ -79,7 +79,7 @@ TEST(FilesShared, TwoHandlesSeeEachOthersRecordsWhileOneGrowsTheFile) {
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(FileSize(reader), 4);  // each handle keeps the size it tracks
   ReadRec(reader, 1100);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
 
   // The reader writes too (it is open read and write): the writer reads it at once.
   WriteRec(reader, 1, Rec(3001));
@@ -116,7 +116,7 @@ TEST(FilesShared, FileCutByAnotherHandleReadsAndWritesAsThePlainFileWould) {
 
   EXPECT_EQ(ReadRec(old, 1), Rec(101));
   std::string r = ReadRec(old, 300);  // gone with the cut: past the end, nothing transferred
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   EXPECT_EQ(r, std::string(kRec, '-'));
   // A write at the old handle's record 300 lands there, leaving a gap that reads as zeros.
   WriteRec(old, 300, Rec(300));
@@ -131,7 +131,7 @@ TEST(FilesShared, FileCutByAnotherHandleReadsAndWritesAsThePlainFileWould) {
   FileTruncate(fresh);
   EXPECT_EQ(IoResult(), 0);
   ReadRec(old, 5);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   EXPECT_EQ(ReadRec(old, 2), std::string(kRec, '\0'));
   WriteRec(old, 2, Rec(2));
   EXPECT_EQ(IoResult(), 0);
@@ -191,7 +191,7 @@ TEST(FilesShared, DrivesFreeSpaceStopsAGrowingRecordFileAtWholeRecords) {
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(DiskFree(3), 5000 - 8 * 512);
   WriteRec(f, 9, Rec(9));  // 9 records fit in 5000 bytes, the tenth does not
-  EXPECT_EQ(IoResult(), kIoWriteFailed);
+  EXPECT_EQ(IoResult(), 101);
   std::string block = Rec(8) + Rec(9);
   std::int64_t done = -1;
   FileSeek(f, 8);
@@ -218,10 +218,10 @@ TEST(FilesShared, InjectedFaultsHitMappedRecordsAsAnyOther) {
   EXPECT_EQ(ReadRec(f, 0), Rec(0));  // maps the file
   EXPECT_EQ(ReadRec(f, 1), Rec(1));
   EXPECT_EQ(ReadRec(f, 2), std::string(kRec, '-'));  // the third read fails, untouched
-  EXPECT_EQ(IoResult(), kIoReadFault);
+  EXPECT_EQ(IoResult(), 30);
   WriteRec(f, 4, Rec(104));  // write 11
   WriteRec(f, 5, Rec(105));  // write 12 fails and leaves the record and the position as they were
-  EXPECT_EQ(IoResult(), kIoWriteFault);
+  EXPECT_EQ(IoResult(), 29);
   EXPECT_EQ(FilePos(f), 5);
   WriteRec(f, 6, Rec(106));
   EXPECT_EQ(IoResult(), 0);
@@ -271,7 +271,7 @@ TEST_F(SmallHostDisk, FullHostDiskGives101AndKeepsTheRecordsWritten) {
       EXPECT_EQ(ReadRec(f, 1), Rec(1));  // from here on the file is mapped
     }
   }
-  EXPECT_EQ(IoResult(), kIoWriteFailed);
+  EXPECT_EQ(IoResult(), 101);
   EXPECT_GT(written, 8);
   EXPECT_LT(written, 200);
   WriteRec(f, 2, Rec(502));  // overwriting a record on the full disk
@@ -295,7 +295,7 @@ TEST_F(SmallHostDisk, RecordIntoAGapOfTheFileOnAFullDiskGives101) {
   Fill();
   for (int n : {50, 51, 60}) {
     WriteRec(f, n, Rec(n));
-    EXPECT_EQ(IoResult(), kIoWriteFailed) << n;
+    EXPECT_EQ(IoResult(), 101) << n;
   }
   WriteRec(f, 0, Rec(1000));  // a record that has its blocks is still written
   EXPECT_EQ(IoResult(), 0);

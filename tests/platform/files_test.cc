@@ -39,18 +39,18 @@ TEST(Files, ResultCodesOfRealSituations) {
     const char* path;
     int want;
   } cases[] = {
-      {"missing file", 2, false, "C:\\none.dat", kIoFileNotFound},
-      {"missing folder", 2, false, "C:\\nodir\\none.dat", kIoPathNotFound},
-      {"create in missing folder", 2, true, "C:\\nodir\\new.dat", kIoPathNotFound},
-      {"read-only file for writing", 2, false, "C:\\ro.dat", kIoAccessDenied},
-      {"read-only file for reading", 0, false, "C:\\ro.dat", kIoOk},
-      {"create over read-only file", 0, true, "C:\\ro.dat", kIoAccessDenied},
-      {"folder opened as file", 0, false, "C:\\dir", kIoAccessDenied},
-      {"drive not ready", 0, false, "E:\\x.dat", kIoNotReady},
-      {"write-protected for writing", 2, false, "F:\\doc.dat", kIoWriteProtected},
-      {"write-protected for reading", 0, false, "F:\\doc.dat", kIoOk},
-      {"create on write-protected drive", 0, true, "F:\\new.dat", kIoWriteProtected},
-      {"no such drive", 0, false, "Q:\\x.dat", kIoPathNotFound},
+      {"missing file", 2, false, "C:\\none.dat", 2},
+      {"missing folder", 2, false, "C:\\nodir\\none.dat", 3},
+      {"create in missing folder", 2, true, "C:\\nodir\\new.dat", 3},
+      {"read-only file for writing", 2, false, "C:\\ro.dat", 5},
+      {"read-only file for reading", 0, false, "C:\\ro.dat", 0},
+      {"create over read-only file", 0, true, "C:\\ro.dat", 5},
+      {"folder opened as file", 0, false, "C:\\dir", 5},
+      {"drive not ready", 0, false, "E:\\x.dat", 21},
+      {"write-protected for writing", 2, false, "F:\\doc.dat", 19},
+      {"write-protected for reading", 0, false, "F:\\doc.dat", 0},
+      {"create on write-protected drive", 0, true, "F:\\new.dat", 19},
+      {"no such drive", 0, false, "Q:\\x.dat", 3},
   };
   for (const auto& c : cases) {
     SetOpenMode(c.mode);
@@ -61,7 +61,7 @@ TEST(Files, ResultCodesOfRealSituations) {
       FileOpen(f, c.path, 8);
     }
     EXPECT_EQ(IoResult(), c.want) << c.what;
-    EXPECT_EQ(f.isOpen(), c.want == kIoOk) << c.what;
+    EXPECT_EQ(f.isOpen(), c.want == 0) << c.what;
     if (f.isOpen()) FileClose(f);
   }
   EXPECT_EQ(map.Get('c', "ro.dat"), "abcdefgh");
@@ -71,19 +71,19 @@ TEST(Files, WriteProtectedAndNotReadyDrivesRefuseFolderWork) {
   TempDriveMap map("ef", "[e]\nready = no\n[f]\nprotected = yes\n");
   map.Put('f', "a.txt", "x");
   MakeDir("F:\\NEU");
-  EXPECT_EQ(IoResult(), kIoWriteProtected);
+  EXPECT_EQ(IoResult(), 19);
   EraseFile("F:\\a.txt");
-  EXPECT_EQ(IoResult(), kIoWriteProtected);
+  EXPECT_EQ(IoResult(), 19);
   EXPECT_EQ(map.Get('f', "a.txt"), "x");
   MakeDir("E:\\NEU");
-  EXPECT_EQ(IoResult(), kIoNotReady);
+  EXPECT_EQ(IoResult(), 21);
   EraseFile("E:\\a.txt");
-  EXPECT_EQ(IoResult(), kIoNotReady);
+  EXPECT_EQ(IoResult(), 21);
   ChangeDir("E:\\");
-  EXPECT_EQ(IoResult(), kIoNotReady);
+  EXPECT_EQ(IoResult(), 21);
   SearchRec rec;
-  EXPECT_EQ(FindFirst("E:\\*.*", kFaAnyFile, rec), kIoNotReady);
-  EXPECT_EQ(IoResult(), kIoNotReady);
+  EXPECT_EQ(FindFirst("E:\\*.*", kFaAnyFile, rec), 21);
+  EXPECT_EQ(IoResult(), 21);
   EXPECT_EQ(DiskFree(5), -1);
   EXPECT_FALSE(FileExists("E:\\a.txt"));
   EXPECT_EQ(IoResult(), 0);
@@ -105,17 +105,17 @@ TEST(Files, RecordsRoundTripWithPositionsAndEnd) {
   EXPECT_EQ(IoResult(), 0);
   std::memset(buf, '-', 8);
   FileRead(f, buf);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   EXPECT_STREQ(buf, "--------");
   FileSeek(f, -1);
-  EXPECT_EQ(IoResult(), kIoNegativeSeek);
+  EXPECT_EQ(IoResult(), 131);
   FileSeek(f, 1);
   FileTruncate(f);
   FileClose(f);
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(map.Get('c', "rec.dat"), "AAAAAAAA");
   FileClose(f);
-  EXPECT_EQ(IoResult(), kIoFileNotOpen);
+  EXPECT_EQ(IoResult(), 103);
 }
 
 TEST(Files, ShortReadKeepsTheBytesThatWereThere) {
@@ -127,7 +127,7 @@ TEST(Files, ShortReadKeepsTheBytesThatWereThere) {
   char buf[9] = "--------";
   FileRead(f, buf);
   FileRead(f, buf);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   EXPECT_STREQ(buf, "IJCDEFGH");
   FileSeek(f, 0);
   char block[40] = {};
@@ -137,7 +137,7 @@ TEST(Files, ShortReadKeepsTheBytesThatWereThere) {
   EXPECT_EQ(IoResult(), 0);  // with a count given a short block is no error
   FileSeek(f, 0);
   FileBlockRead(f, block, 5);
-  EXPECT_EQ(IoResult(), kIoReadPastEnd);
+  EXPECT_EQ(IoResult(), 100);
   FileClose(f);
 }
 
@@ -164,7 +164,7 @@ TEST(Files, AFileOfRecordsEndsAfterItsLastWholeRecord) {
     EXPECT_EQ(read, Record('A') + Record('B') + Record('C'));
     EXPECT_EQ(FilePos(f), 3);
     FileRead(f, rec);
-    EXPECT_EQ(IoResult(), kIoReadPastEnd);
+    EXPECT_EQ(IoResult(), 100);
     EXPECT_EQ(FilePos(f), 3);
     EXPECT_TRUE(FileEof(f));
     // A block read counts and steps over the whole records only.
@@ -204,13 +204,13 @@ TEST(Files, OpenModeDecidesWhatTheFileAllows) {
   SetOpenMode(0);
   FileOpen(f, "C:\\m.dat", 8);
   FileWrite(f, "abcdefgh");
-  EXPECT_EQ(IoResult(), kIoAccessDenied);
+  EXPECT_EQ(IoResult(), 5);
   FileRead(f, buf);
   EXPECT_EQ(IoResult(), 0);
   SetOpenMode(1);
   FileOpen(f, "C:\\m.dat", 8);  // reopening closes first
   FileRead(f, buf);
-  EXPECT_EQ(IoResult(), kIoFileNotOpen);
+  EXPECT_EQ(IoResult(), 103);
   FileWrite(f, "abcdefgh");
   FileClose(f);
   EXPECT_EQ(IoResult(), 0);
@@ -230,12 +230,12 @@ TEST(Files, PendingCodeStaysUntilTakenAndNothingIsSkipped) {
   TempDriveMap map;
   File f;
   FileOpen(f, "C:\\missing.dat", 4);
-  EXPECT_EQ(PeekIoResult(), kIoFileNotFound);
+  EXPECT_EQ(PeekIoResult(), 2);
   FileCreate(f, "C:\\new.dat", 4);  // runs although a code is pending, and keeps it
   FileWrite(f, "abcd");
   FileClose(f);
   EXPECT_EQ(map.Get('c', "new.dat"), "abcd");
-  EXPECT_EQ(IoResult(), kIoFileNotFound);
+  EXPECT_EQ(IoResult(), 2);
   EXPECT_EQ(IoResult(), 0);
 }
 
@@ -248,11 +248,11 @@ TEST(Files, LockOfAnotherProcessGives32) {
     File f;
     SetOpenMode(2);
     FileOpen(f, "C:\\doc.pdf", 1);
-    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    EXPECT_EQ(IoResult(), 32);
     FileCreate(f, "C:\\doc.pdf", 1);
-    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    EXPECT_EQ(IoResult(), 32);
     EraseFile("C:\\doc.pdf");
-    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    EXPECT_EQ(IoResult(), 32);
     SetOpenMode(0);
     FileOpen(f, "C:\\doc.pdf", 1);  // a shared lock lets readers in
     EXPECT_EQ(IoResult(), 0);
@@ -265,7 +265,7 @@ TEST(Files, LockOfAnotherProcessGives32) {
     File f;
     SetOpenMode(0);
     FileOpen(f, "C:\\doc.pdf", 1);
-    EXPECT_EQ(IoResult(), kIoSharingViolation);
+    EXPECT_EQ(IoResult(), 32);
     holder.Release();
     FileOpen(f, "C:\\doc.pdf", 1);
     EXPECT_EQ(IoResult(), 0);
@@ -289,7 +289,7 @@ TEST(Files, FullDriveWritesWhatFitsAndGives101) {
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(DiskFree(3), 4);
   FileWrite(f, Record('C').data());  // a record that does not fit is not written at all
-  EXPECT_EQ(IoResult(), kIoWriteFailed);
+  EXPECT_EQ(IoResult(), 101);
   EXPECT_EQ(DiskFree(3), 4);
   FileSeek(f, 1);
   FileWrite(f, Record('b').data());  // overwriting costs nothing
@@ -300,7 +300,7 @@ TEST(Files, FullDriveWritesWhatFitsAndGives101) {
   // A byte stream writes every byte that fits.
   FileCreate(f, "C:\\stream.bin", 1);
   FileBlockWrite(f, std::string(30, 'x').data(), 30);
-  EXPECT_EQ(IoResult(), kIoWriteFailed);
+  EXPECT_EQ(IoResult(), 101);
   FileClose(f);
   EXPECT_EQ(map.Get('c', "stream.bin"), "xxxx");
   EXPECT_EQ(DiskFree(3), 0);
@@ -421,26 +421,26 @@ TEST(Files, FoldersExistenceAndDeletion) {
   EXPECT_EQ(IoResult(), 0);
   EXPECT_TRUE(DirectoryExists("c:\\WKOLVAD\\mit"));
   MakeDir("C:\\WKOLVAD");
-  EXPECT_EQ(IoResult(), kIoAlreadyExists);
+  EXPECT_EQ(IoResult(), 183);
   MakeDir("C:\\nix\\da");
-  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  EXPECT_EQ(IoResult(), 3);
   map.Put('c', "WKOLVAD/MIT/stamm.dat", "x");
   EXPECT_TRUE(FileExists("C:\\WKOLVAD\\MIT\\STAMM.DAT"));
   EXPECT_FALSE(FileExists("C:\\WKOLVAD\\MIT"));
   EXPECT_FALSE(DirectoryExists("C:\\WKOLVAD\\MIT\\stamm.dat"));
   RemoveDir("C:\\WKOLVAD\\MIT");
-  EXPECT_EQ(IoResult(), kIoDirNotEmpty);
+  EXPECT_EQ(IoResult(), 145);
   EraseFile("C:\\WKOLVAD\\MIT\\stamm.dat");
   EXPECT_EQ(IoResult(), 0);
   EXPECT_FALSE(FileExists("C:\\WKOLVAD\\MIT\\stamm.dat"));
   EraseFile("C:\\WKOLVAD\\MIT\\stamm.dat");
-  EXPECT_EQ(IoResult(), kIoFileNotFound);
+  EXPECT_EQ(IoResult(), 2);
   EraseFile("C:\\WKOLVAD\\NIX\\stamm.dat");
-  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  EXPECT_EQ(IoResult(), 3);
   map.Put('c', "ro.txt", "x");
   chmod(map.Host('c', "ro.txt").c_str(), 0444);
   EraseFile("C:\\ro.txt");
-  EXPECT_EQ(IoResult(), kIoAccessDenied);
+  EXPECT_EQ(IoResult(), 5);
   EXPECT_EQ(map.Get('c', "ro.txt"), "x");
   RemoveDir("C:\\WKOLVAD\\MIT");
   EXPECT_EQ(IoResult(), 0);
@@ -452,9 +452,9 @@ TEST(Files, RenameKeepsTheDriveAndRefusesClashes) {
   map.Put('c', "a.txt", "A");
   map.Put('c', "b.txt", "B");
   RenameFile("C:\\a.txt", "C:\\b.txt");
-  EXPECT_EQ(IoResult(), kIoAlreadyExists);
+  EXPECT_EQ(IoResult(), 183);
   RenameFile("C:\\a.txt", "D:\\a.txt");
-  EXPECT_EQ(IoResult(), kIoNotSameDevice);
+  EXPECT_EQ(IoResult(), 17);
   RenameFile("C:\\A.TXT", "C:\\c.txt");
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(map.Get('c', "c.txt"), "A");
@@ -474,7 +474,7 @@ TEST(Faults, HitExactlyTheNthMatchingOperation) {
   for (int i = 0; i < 5; ++i) {
     FileWrite(other, "oooo");  // not matching: never counted
     FileWrite(f, std::string(4, static_cast<char>('1' + i)).data());
-    EXPECT_EQ(IoResult(), i == 2 ? kIoWriteFailed : 0) << i;
+    EXPECT_EQ(IoResult(), i == 2 ? 101 : 0) << i;
   }
   FileClose(f);
   FileClose(other);
@@ -528,11 +528,11 @@ TEST(Faults, KindsAndMalformedRules) {
   ASSERT_TRUE(AddFault("any@C:\\x*:2:32", &error)) << error;
   ASSERT_TRUE(AddFault("mkdir:1:5", &error)) << error;
   MakeDir("C:\\xdir");  // any #1, mkdir #1
-  EXPECT_EQ(IoResult(), kIoAccessDenied);
+  EXPECT_EQ(IoResult(), 5);
   EXPECT_FALSE(DirectoryExists("C:\\xdir"));
   File f;
   FileCreate(f, "C:\\x.dat", 1);  // any #2
-  EXPECT_EQ(IoResult(), kIoSharingViolation);
+  EXPECT_EQ(IoResult(), 32);
   EXPECT_FALSE(FileExists("C:\\x.dat"));
   FileCreate(f, "C:\\x.dat", 1);
   FileClose(f);

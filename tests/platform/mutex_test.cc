@@ -29,7 +29,7 @@ TEST_F(NamedMutex, HeldByAChildUntilTheChildIsKilled) {
   ASSERT_TRUE(child.holding());
   int h = CreateNamedMutex("KOLVA.EXE");
   EXPECT_GT(h, 0);
-  EXPECT_EQ(LastError(), kErrorAlreadyExists);
+  EXPECT_EQ(LastError(), 183);
   CloseNamedMutex(h);
   int other = CreateNamedMutex("SELDRIN.EXE");  // another name is free
   EXPECT_EQ(LastError(), 0u);
@@ -48,7 +48,7 @@ TEST_F(NamedMutex, AnyFlockOfAnotherProgramCounts) {
   HeldLock lock(dir_ / "m/PAXUM.EXE", LockKind::kShared);
   ASSERT_TRUE(lock.held());
   int h = CreateNamedMutex("PAXUM.EXE");
-  EXPECT_EQ(LastError(), kErrorAlreadyExists);
+  EXPECT_EQ(LastError(), 183);
   CloseNamedMutex(h);
 }
 

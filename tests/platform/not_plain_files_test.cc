@@ -115,7 +115,7 @@ TEST(NotPlainFiles, EveryOpenAndCreateFailsAtOnceWith5) {
       SCOPED_TRACE(testing::Message() << op.what << " of kind " << static_cast<int>(kind));
       TempDriveMap map;
       ASSERT_TRUE(MakeOdd(map, kind));
-      EXPECT_EQ(InChild(op.run), kIoAccessDenied);
+      EXPECT_EQ(InChild(op.run), 5);
       EXPECT_TRUE(StillOdd(map, kind));  // not replaced by a plain file
     }
   }
@@ -130,14 +130,14 @@ TEST(NotPlainFiles, TheNameIsStillDeletedAndRenamedWithoutWaiting) {
                 RenameFile("C:\\odd", "C:\\ODD.OLD");
                 return IoResult();
               }),
-              kIoOk);
+              0);
     EXPECT_TRUE(std::filesystem::is_symlink(map.Host('c', "ODD.OLD")) ||
                 std::filesystem::exists(map.Host('c', "ODD.OLD")));
     EXPECT_EQ(InChild([] {
                 EraseFile("C:\\odd.old");
                 return IoResult();
               }),
-              kIoOk);
+              0);
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::symlink_status(map.Host('c', "ODD.OLD"))));
   }

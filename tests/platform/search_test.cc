@@ -66,14 +66,14 @@ TEST_F(Search, AttributeFilterAsTheOriginalPlatform) {
       {kFaAnyFile, {".", "..", ".dot", "both.bin", "plain.txt", "Sub", "sys.bin", "Versteckt"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Names("C:\\daten\\*.*", c.attr), c.want) << c.attr;
-  EXPECT_EQ(IoResult(), kIoNoMoreFiles);
+  EXPECT_EQ(IoResult(), 18);
 }
 
 TEST_F(Search, HiddenFolderIsNotFoundByAFolderFilter) {
   int first = -1;
   EXPECT_EQ(Names("C:\\Daten\\VERSTECKT", kFaDirectory, &first), std::vector<std::string>{});
-  EXPECT_EQ(first, kIoFileNotFound);
-  EXPECT_EQ(IoResult(), kIoFileNotFound);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(IoResult(), 2);
   EXPECT_EQ(Names("C:\\Daten\\VERSTECKT", kFaDirectory | kFaHidden),
             std::vector<std::string>{"Versteckt"});
 }
@@ -88,9 +88,9 @@ TEST_F(Search, PatternsAndBadPaths) {
             std::vector<std::string>{"Daten"});  // a root has no . and ..
   int first = -1;
   Names("C:\\Nirgends\\*.*", kFaAnyFile, &first);
-  EXPECT_EQ(first, kIoPathNotFound);
+  EXPECT_EQ(first, 3);
   Names("Q:\\*.*", kFaAnyFile, &first);
-  EXPECT_EQ(first, kIoPathNotFound);
+  EXPECT_EQ(first, 3);
   ChangeDir("C:\\Daten");
   EXPECT_EQ(Names("*.txt", 0), std::vector<std::string>{"plain.txt"});  // in the current directory
   EXPECT_EQ(Names("C:sub\\*", 0), std::vector<std::string>{"x"});
@@ -135,7 +135,7 @@ TEST_F(Search, FaultHitsTheSearch) {
   Names("C:\\Daten\\*.txt", 0, &first);
   EXPECT_EQ(first, 0);
   Names("C:\\Daten\\*.txt", 0, &first);
-  EXPECT_EQ(first, kIoNotReady);
+  EXPECT_EQ(first, 21);
   Names("C:\\Daten\\*.txt", 0, &first);
   EXPECT_EQ(first, 0);
   ClearIoResult();

@@ -64,13 +64,13 @@ TEST_F(UnreadableFolder, ASearchFailsWithTheFoldersErrorNeverNothingFound) {
     const char* pattern;
     int want;
   } cases[] = {
-      {0311, "C:\\SHUT\\*.*", kIoAccessDenied},
-      {0333, "C:\\SHUT\\*.*", kIoAccessDenied},
-      {0300, "C:\\SHUT\\*.*", kIoAccessDenied},
-      {0300, "C:\\SHUT\\STAMM.DAT", kIoAccessDenied},
-      {0311, "C:\\SHUT\\stamm.dat", kIoAccessDenied},  // a search lists, whatever the pattern
-      {0600, "C:\\SHUT\\*.*", kIoAccessDenied},        // listed, but no entry can be looked at
-      {0755, "C:\\SHUT\\*.DAT", kIoOk},
+      {0311, "C:\\SHUT\\*.*", 5},  // access denied
+      {0333, "C:\\SHUT\\*.*", 5},
+      {0300, "C:\\SHUT\\*.*", 5},
+      {0300, "C:\\SHUT\\STAMM.DAT", 5},
+      {0311, "C:\\SHUT\\stamm.dat", 5},  // a search lists, whatever the pattern
+      {0600, "C:\\SHUT\\*.*", 5},        // listed, but no entry can be looked at
+      {0755, "C:\\SHUT\\*.DAT", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::oct << c.mode << " " << c.pattern);
@@ -79,7 +79,7 @@ TEST_F(UnreadableFolder, ASearchFailsWithTheFoldersErrorNeverNothingFound) {
                        SearchRec rec;
                        int code = FindFirst(c.pattern, kFaAnyFile & ~kFaDirectory, rec);
                        if (IoResult() != code) return 250;  // the pending code is the same
-                       if (code == kIoOk && rec.name != "stamm.dat") return 251;
+                       if (code == 0 && rec.name != "stamm.dat") return 251;
                        return code;
                      }),
               c.want);
@@ -100,7 +100,7 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          FileOpenForReading(f, "C:\\SHUT\\STAMM.DAT", 8);
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"open of the exact spelling", 0311,
        [] {
          File f;
@@ -111,21 +111,21 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          if (int code = IoResult()) return code;
          return std::string(rec) == "abcdefgh" ? 0 : 251;
        },
-       kIoOk},
+       0},
       {"open of a name that is not there", 0311,
        [] {
          File f;
          FileOpenForReading(f, "C:\\SHUT\\none.dat", 8);
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"open through a folder in another case", 0311,
        [] {
          File f;
          FileOpenForReading(f, "C:\\SHUT\\SUB\\inner.dat", 8);
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"open through the folder's exact spelling", 0311,
        [] {
          File f;
@@ -133,7 +133,7 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          FileClose(f);
          return IoResult();
        },
-       kIoOk},
+       0},
       {"create in another case", 0333,
        [] {
          File f;
@@ -141,7 +141,7 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          if (f.isOpen()) FileClose(f);
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"existence in another case", 0311,
        [] {
          bool exists = true;
@@ -149,39 +149,39 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          if (exists || FileExists("C:\\SHUT\\STAMM.DAT")) return 251;
          return PeekIoResult() == 0 ? code : 252;
        },
-       kIoAccessDenied},
+       5},
       {"existence of the exact spelling", 0311,
        [] {
          bool exists = false;
          int code = ProbeFile("C:\\SHUT\\stamm.dat", &exists);
          return code ? code : exists && FileExists("C:\\SHUT\\stamm.dat") ? 0 : 251;
        },
-       kIoOk},
+       0},
       {"delete in another case", 0333,
        [] {
          EraseFile("C:\\SHUT\\STAMM.DAT");
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"rename from another case", 0333,
        [] {
          RenameFile("C:\\SHUT\\STAMM.DAT", "C:\\SHUT\\NEU.DAT");
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"rename to a name the folder cannot show", 0333,
        [] {
          RenameFile("C:\\SHUT\\stamm.dat", "C:\\SHUT\\NEU.DAT");
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
       {"a folder that cannot be entered", 0600,
        [] {
          File f;
          FileOpenForReading(f, "C:\\SHUT\\stamm.dat", 8);
          return IoResult();
        },
-       kIoAccessDenied},
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -46,7 +46,7 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
     ASSERT_TRUE(AddFault("open:1:5", &error)) << error;
     SetOpenMode(0);
     SetFileMapping(!mappingAtStart);
-    SetIoFailure(kIoFileNotFound);
+    SetIoFailure(2);
     SetFastClock(true);
     sound::SetFamily(sound::Family::k9x);
     sound::WritePort(0x61, 0x03);
@@ -152,7 +152,7 @@ TEST(ResetSystemState, BringsTheLayersWithoutWindowsBackToTheirStartState) {
   // own map fails at once.
   File f;
   FileOpen(f, "C:\\x.dat", 1);
-  EXPECT_EQ(IoResult(), kIoPathNotFound);
+  EXPECT_EQ(IoResult(), 3);
 }
 
 }  // namespace
