@@ -61,7 +61,10 @@ example=$(cd / && "$prefix/bin/kolva-setup" --help | sed -n '/^Examples:/,/^$/p'
 [ -n "$example" ] || { echo "kolva-setup --help has no example" >&2; exit 1; }
 example=$(sed -e "s|/usr/share/kolva-setup|$prefix/share/kolva-setup|g" -e "s|/tmp/kolva-demo|$prefix/demo|g" \
   -e "s|&& kolva-setup |\&\& $prefix/bin/kolva-setup |" <<<"$example")
-if ! out=$(cd / && env -u DISPLAY bash -e -c "$example" 2>&1); then
+# Its own mutex folder: another setup running on this machine (a second test run) holds the
+# default one.
+mkdir -p "$prefix/demo-mutex"
+if ! out=$(cd / && env -u DISPLAY KOLVA_MUTEX_DIR="$prefix/demo-mutex" bash -e -c "$example" 2>&1); then
   echo "the example failed:"$'\n'"$example"$'\n'"$out" >&2
   exit 1
 fi
