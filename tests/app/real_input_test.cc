@@ -4,7 +4,6 @@
 // for its window (the transcript names it, xdotool finds it and gives it the focus), so no step
 // relies on a pause. The runs are judged by the transcript and by the files on the drives.
 #include <unistd.h>
-#include <utime.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -187,21 +186,7 @@ class RealInput : public ::testing::Test {
 
 // A backup set of version 4.71 data in WSICH-KOLVAD of drive C, its data file written at t.
 void PutSet(Sandbox& box, int number, std::time_t t) {
-  std::string data = box.Root() + "/set-data-" + std::to_string(number);
-  std::string master(3024, '\0');
-  master[kMasterVersionAt] = 4;
-  master.replace(1124, 4, "4.71");
-  WriteHostFile(data + "/STAMM.DAT", master);
-  std::string folder = box.DriveRoot('C') + "/WSICH-KOLVAD";
-  fs::create_directories(folder);
-  ProgramResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
-  ASSERT_EQ(r.status, 0) << r.err;
-  char name[16];
-  std::snprintf(name, sizeof name, "MIT%05d.001", number);
-  struct utimbuf times {
-    t, t
-  };
-  ASSERT_EQ(utime((folder + "/" + name).c_str(), &times), 0);
+  kolva::test::PutSet(box, 'C', number, "", t);
 }
 
 std::string Restored(int set) {

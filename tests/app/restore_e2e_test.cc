@@ -22,37 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string kCancelledThenAborted = kRestoreCancelled + kAborted;
 
-// A master record of the current data version whose bytes 0 to 5 name the set.
-std::string Master(const std::string& mark) {
-  std::string rec(3024, '\0');
-  rec.replace(0, mark.size(), mark);
-  rec[kMasterVersionAt] = 4;
-  rec.replace(1124, 4, "4.71");
-  return rec;
-}
-
-// Writes set number (a master record marked with mark) into WSICH-KOLVAD of drive, its data file
-// written at time t.
-void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t,
-            const std::map<std::string, std::string>& more = {}) {
-  std::string data = box.Root() + "/set-data-" + std::to_string(number);
-  WriteHostFile(data + "/STAMM.DAT", Master(mark));
-  for (const auto& [name, bytes] : more) WriteHostFile(data + "/" + name, bytes);
-  std::string folder = box.DriveRoot(drive) + "/WSICH-KOLVAD";
-  fs::create_directories(folder);
-  std::vector<std::string> args = {"backup", "create", data, folder, std::to_string(number)};
-  // Each further file is one record.
-  for (const auto& [name, bytes] : more) {
-    args.push_back("--file");
-    args.push_back(name + ":" + std::to_string(bytes.size()) + ":0");
-  }
-  ProgramResult r = RunTool(args);
-  ASSERT_EQ(r.status, 0) << r.err;
-  char name[16];
-  std::snprintf(name, sizeof name, "MIT%05d.001", number);
-  SetHostTime(folder + "/" + name, t);
-}
-
 // A file of the data folder on drive C.
 std::string Mit(Sandbox& box, const std::string& name) {
   return ReadHostFile(box.DriveRoot('C') + "/WKOLVAD/MIT/" + name);
@@ -142,7 +111,7 @@ TEST(RestoreInSetupViewer, SeveralSetsAreChosenInTheTableViewer) {
     } else if (std::string(c.restored) == "0") {
       EXPECT_EQ(Mit(box, "STAMM.DAT").size(), 3024u);
     } else {
-      EXPECT_EQ(Mit(box, "STAMM.DAT"), Master(std::string("set ") + c.restored));
+      EXPECT_EQ(Mit(box, "STAMM.DAT"), MarkedMaster(std::string("set ") + c.restored));
     }
   }
 }
@@ -161,7 +130,7 @@ TEST_F(RestoreInSetup, NoSetOnCLeadsToTheDriveOfTheBackupFolder) {
       Restored("5", 'E') + kClosing);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
-  EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 5"));
+  EXPECT_EQ(Mit(box, "STAMM.DAT"), MarkedMaster("set 5"));
 }
 
 // The copied seed set keeps the medium's date: a club's newer set is listed after it and
@@ -185,7 +154,7 @@ TEST_F(RestoreInSetup, TheSeedSetKeepsItsDateSoTheClubsNewerSetIsPreselected) {
   EXPECT_EQ(rows[2].toArray()[0].toString().toStdString().substr(0, 39),
             "    2    4    Datum:05.05.2024 09:00:00");
   EXPECT_EQ(tab["current"].toInt(), 2);
-  EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 4"));
+  EXPECT_EQ(Mit(box, "STAMM.DAT"), MarkedMaster("set 4"));
   EXPECT_EQ(HostTime(box.DriveRoot('C') + "/WSICH-KOLVAD/MIT00000.001"),
             LocalTime(2024, 5, 1, 9, 0, 0));
 }
@@ -363,7 +332,7 @@ TEST(RestoreInSetupOverData, ARerunAfterACrashedRestoreKeepsWhatTheFirstDidNotMo
       box.Run("Tsetupfrm click k_ok\nTbtabfrm key Enter\n" + Restored("4", 'C') + kClosing);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.AllStepsTaken()) << r.err;
-  EXPECT_EQ(Mit(box, "STAMM.DAT"), Master("set 4"));
+  EXPECT_EQ(Mit(box, "STAMM.DAT"), MarkedMaster("set 4"));
   EXPECT_EQ(Mit(box, "KONTO.DAT"), Content(11007, 4));
   EXPECT_EQ(ClubFileLost(box, club), "");
 }

@@ -1,9 +1,13 @@
 // The sandbox of the end-to-end runs.
 #include "setup_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
+#include "support/master_layout.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +59,33 @@ ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::strin
   // The user's own sandbox, its modes as the test left them.
   if (unprivileged_) GiveToUnprivilegedUser(Root());
   return RunScripted(call);
+}
+
+std::string MarkedMaster(const std::string& mark) {
+  std::string rec(3024, '\0');
+  rec.replace(0, mark.size(), mark);
+  rec[kMasterVersionAt] = 4;
+  rec.replace(1124, 4, "4.71");
+  return rec;
+}
+
+void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t,
+            const std::map<std::string, std::string>& more) {
+  std::string data = box.Root() + "/set-data-" + std::to_string(number);
+  WriteHostFile(data + "/STAMM.DAT", MarkedMaster(mark));
+  for (const auto& [name, bytes] : more) WriteHostFile(data + "/" + name, bytes);
+  std::string folder = box.DriveRoot(drive) + "/WSICH-KOLVAD";
+  fs::create_directories(folder);
+  std::vector<std::string> args = {"backup", "create", data, folder, std::to_string(number)};
+  for (const auto& [name, bytes] : more) {
+    args.push_back("--file");
+    args.push_back(name + ":" + std::to_string(bytes.size()) + ":0");
+  }
+  ProgramResult r = RunTool(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  char name[16];
+  std::snprintf(name, sizeof name, "MIT%05d.001", number);
+  SetHostTime(folder + "/" + name, t);
 }
 
 }  // namespace kolva::test

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,5 +49,13 @@ class Sandbox {
   bool unprivileged_ = false;
   std::chrono::seconds limit_{60};
 };
+
+// A master record of the current data version whose first bytes are mark ("set 4").
+std::string MarkedMaster(const std::string& mark);
+
+// Writes backup set number, of a master record marked with mark and of the files in more (one
+// record each), into WSICH-KOLVAD of drive; its data file written at time t.
+void PutSet(Sandbox& box, char drive, int number, const std::string& mark, std::time_t t,
+            const std::map<std::string, std::string>& more = {});
 
 }  // namespace kolva::test

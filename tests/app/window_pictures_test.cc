@@ -1,7 +1,6 @@
 // The setup's windows as a user sees them: whole runs of kolva-setup in real windows on an X
 // display (ctest starts this program under xvfb-run), a picture of every window, and each
 // window's client size, in the transcript and in its picture, against the size of its design.
-#include <utime.h>
 
 #include <gtest/gtest.h>
 
@@ -54,23 +53,9 @@ const std::string kFirstInstallation =
     "Tinfofrm expect Label1 Die Installation von KOLVA ist abgeschlossen.\n"
     "Tinfofrm key Enter\n";
 
-// A backup set of version 4.71 data with the given number in WSICH-KOLVAD of drive C, written at t.
+// A backup set of version 4.71 data in WSICH-KOLVAD of drive C, its data file written at t.
 void PutSet(Sandbox& box, int number, std::time_t t) {
-  std::string data = box.Root() + "/set-data-" + std::to_string(number);
-  std::string master(3024, '\0');
-  master[kMasterVersionAt] = 4;
-  master.replace(1124, 4, "4.71");
-  WriteHostFile(data + "/STAMM.DAT", master);
-  std::string folder = box.DriveRoot('C') + "/WSICH-KOLVAD";
-  fs::create_directories(folder);
-  ProgramResult r = RunTool({"backup", "create", data, folder, std::to_string(number)});
-  ASSERT_EQ(r.status, 0) << r.err;
-  char name[16];
-  std::snprintf(name, sizeof name, "MIT%05d.001", number);
-  struct utimbuf times {
-    t, t
-  };
-  ASSERT_EQ(utime((folder + "/" + name).c_str(), &times), 0);
+  kolva::test::PutSet(box, 'C', number, "", t);
 }
 
 std::string ShotsOf(Sandbox& box) {

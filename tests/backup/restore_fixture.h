@@ -20,6 +20,14 @@
 
 namespace kolva::test {
 
+// What the user is shown at the end of a restore, as `shown` notes it.
+inline const std::string kRestored0C =
+    "I 9415 Die Sicherung 0 von Laufwerk C wurde erfolgreich zurückgespielt.";
+inline const std::string kCancelled =
+    "I 9408 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.";
+inline const std::string kFailed =
+    "I 9409 (help 942) Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.";
+
 // What the table viewer was given.
 struct ViewerShown {
   std::string title;               // UTF-8

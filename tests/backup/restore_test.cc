@@ -25,12 +25,6 @@
 namespace kolva::test {
 namespace {
 
-const std::string kRestored0C =
-    "I 9415 Die Sicherung 0 von Laufwerk C wurde erfolgreich zurückgespielt.";
-const std::string kCancelled =
-    "I 9408 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.";
-const std::string kFailed =
-    "I 9409 (help 942) Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.";
 const std::string kCounterMissingC =
     "I 9407 Die Zählerdatei der Sicherungen auf Laufwerk C: fehlt und wird neu angelegt.";
 

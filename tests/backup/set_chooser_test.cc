@@ -14,9 +14,6 @@
 namespace kolva::test {
 namespace {
 
-const std::string kCancelled =
-    "I 9408 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.";
-
 std::string Restored(int number, char drive) {
   return "I 9415 Die Sicherung " + std::to_string(number) + " von Laufwerk " + drive +
          " wurde erfolgreich zurückgespielt.";

@@ -19,13 +19,6 @@
 namespace kolva::test {
 namespace {
 
-const std::string kRestored0C =
-    "I 9415 Die Sicherung 0 von Laufwerk C wurde erfolgreich zurückgespielt.";
-const std::string kCancelled =
-    "I 9408 Die Rücksicherung wurde abgebrochen. Ihre Daten sind unverändert.";
-const std::string kFailed =
-    "I 9409 (help 942) Die Rücksicherung ist fehlgeschlagen. Bitte lesen Sie die Hilfe.";
-
 const std::string kFull(12283, 'f');
 
 const std::time_t kMay1 = LocalTime(2024, 5, 1, 9, 30, 0);
