@@ -382,7 +382,7 @@ TEST(RestoreInSetupOverData, AFileTheArchivePutsIntoTheDataFolderIsNoData) {
 // the club's master record is there or not; before, it was taken for missing, the seed set was
 // restored over the club's files, and the run then stopped on the master record all the same.
 TEST(RestoreInSetupOverData, ADataFolderThatCannotBeListedLosesNothing) {
-  if (std::string why = WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = WhyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
   for (bool master : {true, false}) {
     SCOPED_TRACE(master ? "a sound master record of 4.71" : "no master record");
     Sandbox box;

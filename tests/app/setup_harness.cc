@@ -2,6 +2,7 @@
 #include "setup_harness.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -59,6 +60,13 @@ ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::strin
   // The user's own sandbox, its modes as the test left them.
   if (unprivileged_) GiveToUnprivilegedUser(Root());
   return RunScripted(call);
+}
+
+std::string WhyNoUnprivilegedRun() {
+  if (std::string why = WhyNoUnprivilegedUser(); !why.empty()) return why;
+  if (RunUnprivileged([] { return access(KOLVA_SETUP_BIN, X_OK) == 0 ? 0 : 1; }) == 0) return "";
+  return std::string("the user without root's rights cannot reach ") + KOLVA_SETUP_BIN +
+         " (a folder on the way is closed to it)";
 }
 
 std::string MarkedMaster(const std::string& mark) {

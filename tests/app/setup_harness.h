@@ -32,7 +32,7 @@ class Sandbox {
   void ShowOnDisplay() { platform_ = "xcb"; }
   // Later runs are run as a user without root's rights (program_run.h), the sandbox given to that
   // user before each run; a test takes rights away from a folder after laying it out. When such a
-  // user cannot be had, a test skips with WhyNoUnprivilegedUser().
+  // user cannot be had, a test skips with WhyNoUnprivilegedRun().
   void RunUnprivileged() { unprivileged_ = true; }
   // Later runs still going after `limit` are killed (status 137): a run that hangs fails its test.
   void LimitRuns(std::chrono::seconds limit) { limit_ = limit; }
@@ -49,6 +49,11 @@ class Sandbox {
   bool unprivileged_ = false;
   std::chrono::seconds limit_{60};
 };
+
+// Why kolva-setup cannot be run as the user without root's rights here ("" when it can): no such
+// user (WhyNoUnprivilegedUser), or a folder on the way to the program closed to it (a build under
+// /root). A test of such runs skips with this reason.
+std::string WhyNoUnprivilegedRun();
 
 // A master record of the current data version whose first bytes are mark ("set 4").
 std::string MarkedMaster(const std::string& mark);
