@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/backupdrive.h"
@@ -47,9 +48,9 @@ Procedure showNormalCursor = NoOpProcedure;
 std::uint8_t blockBuffer[kBlockSize];
 std::uint8_t recordBuffer[kMaxRestoredRecordSize];
 
-// What the whole-set check saw of each block, in order: a block decoded later must be that block,
-// so that what the restore writes is what the check judged, whatever another program does to the
-// set in between.
+// What the whole-set check saw of each block (its fingerprints, in order): a block decoded later
+// must be that block, so that what the restore writes is what the check judged, whatever another
+// program does to the set in between.
 std::vector<std::uint64_t> checkedBlocks;
 
 // The set the user chose (setchooser.h), from the chooser to the report.
@@ -103,16 +104,16 @@ bool CounterFileReady() {
 bool SetIsSound() {
   SetChecker checker(chosen.headerRecord.data(), chosen.headerFileSize, chosen.dataFile.size);
   checkedBlocks.clear();
-  checkedBlocks.reserve(checker.BlocksWanted());
   for (std::uint64_t b = 0; b < checker.BlocksWanted(); ++b) {
     FileRead(chosen.dataFile, blockBuffer);
     if (IoResult() != kIoOk) return false;
     checker.Block(blockBuffer);
-    checkedBlocks.push_back(BlockFingerprint(blockBuffer));
   }
   FileSeek(chosen.dataFile, 0);
   if (IoResult() != kIoOk) return false;
-  return checker.Finish().Sound();
+  SetCheck check = checker.Finish();
+  checkedBlocks = std::move(check.blockPrints);
+  return check.Sound();
 }
 
 // One entry of the set: its file created and its records written from its blocks, block numbering

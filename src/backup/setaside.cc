@@ -20,7 +20,7 @@ constexpr int kPlainFiles = kFaReadOnly | kFaHidden | kFaSysFile | kFaArchive;
 // after that many moves is not moved, and the restore is refused.
 constexpr int kMaxSpellings = 8;
 
-enum class Lookup { kAbsent, kPresent, kUnknown };
+enum class Lookup { kAbsent, kPresent, kFolder, kUnknown };
 
 // Looks the name up in the data folder as every file operation does: the spelling given first,
 // then any other case. spelling: the path in the spelling found on disk.
@@ -29,7 +29,7 @@ Lookup LookUp(std::string_view name, std::string& spelling) {
   if (ResolvePath(DataFilePath(name), r) != kIoOk) return Lookup::kUnknown;
   if (!r.exists) return Lookup::kAbsent;
   spelling = r.winPath;
-  return Lookup::kPresent;
+  return r.isDir ? Lookup::kFolder : Lookup::kPresent;
 }
 
 std::string KeptDataFolderName(int n) {
@@ -63,6 +63,7 @@ bool DataFolderHoldsData() {
   for (const ProductDataFile& file : kProductDataFiles) {
     switch (LookUp(file.name, spelling)) {
       case Lookup::kUnknown:
+      case Lookup::kFolder:
         return true;
       case Lookup::kPresent:
         if (!IsOwnFile(spelling)) return true;
@@ -111,7 +112,8 @@ bool SetAsideReplacedFiles(const SetHeader& header, KeptData& kept) {
       std::string from;
       Lookup found = LookUp(name, from);
       if (found == Lookup::kAbsent) break;
-      if (found == Lookup::kUnknown || spellings == kMaxSpellings || DirectoryExists(from)) {
+      // A folder of the name is no file to keep, and no file can be restored in its place.
+      if (found != Lookup::kPresent || spellings == kMaxSpellings) {
         ok = false;
         break;
       }
