@@ -24,15 +24,32 @@ bool StoredAsEncoded(std::span<const std::uint8_t> stored, bool keyedHeader) {
 }
 
 std::uint64_t BlockFingerprint(const std::uint8_t* block) {
-  // Eight bytes at a time, each word multiplied in and rotated, then a final mix.
-  constexpr std::uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
-  constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
-  std::uint64_t h = 0x27D4EB2F165667C5ull;
-  for (std::size_t at = 0; at < kBlockSize; at += sizeof(std::uint64_t)) {
+  // Four lanes of words, each lane a chain of (h ^ w) * odd, rotated: every step is a bijection
+  // of the lane for a given word and of the word for a given lane, so a block changed in a single
+  // word always gives another fingerprint. The lanes are independent chains, so the multiplies
+  // overlap instead of waiting for each other.
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  constexpr std::size_t kStride = 4 * sizeof(std::uint64_t);
+  static_assert(kBlockSize % kStride == 0);
+  auto step = [](std::uint64_t lane, const std::uint8_t* at) {
     std::uint64_t w;
-    std::memcpy(&w, block + at, sizeof w);
-    h ^= w * kMul1;
-    h = (h << 31 | h >> 33) * kMul2;
+    std::memcpy(&w, at, sizeof w);
+    const std::uint64_t m = (lane ^ w) * kMul;
+    return m << 29 | m >> 35;
+  };
+  std::uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull;
+  std::uint64_t c = 0xC2B2AE3D27D4EB4Full, d = 0x85EBCA77C2B2AE63ull;
+  for (const std::uint8_t* at = block; at != block + kBlockSize; at += kStride) {
+    a = step(a, at);
+    b = step(b, at + 8);
+    c = step(c, at + 16);
+    d = step(d, at + 24);
+  }
+  // The lanes folded in one after another, each step a bijection of the lane folded in.
+  std::uint64_t h = a;
+  for (std::uint64_t lane : {b, c, d}) {
+    h = (h ^ lane) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
   }
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "backup/setblock.h"
 #include "support/set_fixture.h"
@@ -233,6 +235,19 @@ TEST(CheckSet, GivesAFingerprintPerBlock) {
     EXPECT_NE(BlockFingerprint(reinterpret_cast<const std::uint8_t*>(block.data())),
               check.blockPrints[1])
         << at;
+  }
+  // Two words of a block swapped, side by side and a stride apart, and a word moved into zeros.
+  for (auto [a, b] : {std::pair<std::size_t, std::size_t>{8, 16}, {8, 40}, {2048, 2048 + 32 * 7}}) {
+    std::string block = set.data.substr(kBlockSize, kBlockSize);
+    for (std::size_t i = 0; i < 8; ++i) {
+      block[a + i] = static_cast<char>(a + i);
+      block[b + i] = static_cast<char>((b + i) ^ 0x55);
+    }
+    std::string swapped = block;
+    std::swap_ranges(swapped.begin() + a, swapped.begin() + a + 8, swapped.begin() + b);
+    EXPECT_NE(BlockFingerprint(reinterpret_cast<const std::uint8_t*>(block.data())),
+              BlockFingerprint(reinterpret_cast<const std::uint8_t*>(swapped.data())))
+        << a << " " << b;
   }
   // A damaged set's blocks are fingerprinted as far as they are read; a short header gives none.
   set.header.resize(100);

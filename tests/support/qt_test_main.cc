@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ui/application.h"
 #include "support/system_reset.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a window test never opens a real window
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new kolva::test::ResetBeforeEachTest);
+  kolva::ui::ChooseEventDispatcher();        // the dispatcher the programs run with
   auto* app = new QApplication(argc, argv);  // never destroyed: Qt's own caches are no test's leaks
   (void)app;
   int result = RUN_ALL_TESTS();

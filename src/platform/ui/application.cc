@@ -105,6 +105,10 @@ void WireTranscript() {
 
 }  // namespace
 
+void ChooseEventDispatcher() {
+  setenv("QT_NO_GLIB", "1", 0);
+}
+
 const PlatformOptions& StartApplication(int& argc, char** argv) {
   std::string error;
   const std::string_view argv0 = argc > 0 ? argv[0] : "";
@@ -129,6 +133,7 @@ const PlatformOptions& StartApplication(int& argc, char** argv) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   bool namedPlatform = platform && *platform && std::string_view(platform).substr(0, 3) != "xcb";
   if (!namedPlatform && (!display || !*display) && (!wayland || !*wayland)) NoDisplay();
+  ChooseEventDispatcher();
   g_starting = true;
   new QApplication(qtArgc, qtArgv);  // lives until the process ends
   g_starting = false;
