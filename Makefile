@@ -2,7 +2,7 @@
 # Debian machine, configures, builds and runs. Before them a machine needs git, make and, for a
 # plain user, sudo (README.md, "Before the first command").
 
-DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
+DEBIAN_PACKAGES := cmake g++ make pkg-config git qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev libgmock-dev \
                    libbenchmark-dev libasound2-dev libsqlite3-dev attr util-linux fonts-dejavu-core \
                    xauth xvfb xdotool libxcb1-dev clang-format python3 dpkg-dev help2man lintian man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

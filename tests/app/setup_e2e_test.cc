@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -110,6 +111,33 @@ TEST_F(SetupRun, FirstInstallationToCWritesTheProgramTreeAndRestoresTheSeedSet) 
   EXPECT_EQ(screens[0]["caption"].toString().toStdString(),
             "Installationsprogramm für KOLVA Das Mitgliederverwaltungsprogramm für Vereine");
   EXPECT_EQ(r.Last()["event"].toString(), "exit");
+}
+
+// The program passes the window messages with Qt's own dispatcher behind a front that skips
+// passes with nothing pending; a user's environment may name glib's instead (QT_NO_GLIB set
+// empty). A first installation with its restore shows the same windows, texts and steps either
+// way and leaves the same files.
+TEST(SetupDispatchers, AFirstInstallationRunsAlikeOnEitherDispatcher) {
+  Sandbox own, glib;
+  glib.SetEnv("QT_NO_GLIB", "");
+  const std::string script = "Tsetupfrm click k_ok\n" + kSeedRestoredAndClosing;
+  ScriptedRun a = own.Run(script);
+  ScriptedRun b = glib.Run(script);
+  ASSERT_TRUE(Ran(a)) << a.err;
+  ASSERT_TRUE(Ran(b)) << b.err;
+  auto lines = [](const ScriptedRun& r) {
+    std::vector<std::string> out;
+    for (const QJsonObject& e : r.events())
+      out.push_back(QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString());
+    return out;
+  };
+  EXPECT_EQ(lines(a), lines(b));
+  ASSERT_FALSE(a.Of("closed", "Tdatensicherfrm").empty());
+  for (const auto& entry : fs::directory_iterator(own.DriveRoot('C') + "/WKOLVAD/MIT"))
+    EXPECT_EQ(
+        ReadHostFile(entry.path().string()),
+        ReadHostFile(glib.DriveRoot('C') + "/WKOLVAD/MIT/" + entry.path().filename().string()))
+        << entry.path().filename();
 }
 
 TEST_F(SetupRun, UpdateOfCurrentDataEndsWithTheClosingInformation) {

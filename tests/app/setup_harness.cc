@@ -55,6 +55,7 @@ ScriptedRun Sandbox::Run(const std::string& script, const std::vector<std::strin
   call.args = {"--mutex-dir", mutexDir_};
   call.args.insert(call.args.end(), extraArgs.begin(), extraArgs.end());
   call.env = {{"QT_QPA_PLATFORM", platform_}};
+  call.env.insert(call.env.end(), env_.begin(), env_.end());
   call.limit = limit_;
   call.unprivileged = unprivileged_;
   // The user's own sandbox, its modes as the test left them.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/host_files.h"
@@ -37,6 +38,9 @@ class Sandbox {
   // Later runs still going after `limit` are killed (status 137): a run that hangs fails its test.
   void LimitRuns(std::chrono::seconds limit) { limit_ = limit; }
 
+  // Later runs have name=value in their environment (on top of the test's).
+  void SetEnv(const std::string& name, const std::string& value) { env_.emplace_back(name, value); }
+
   // Runs kolva-setup from the medium folder with the script, on the virtual clock and silent.
   ScriptedRun Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
 
@@ -48,6 +52,7 @@ class Sandbox {
   std::string platform_ = "offscreen";
   bool unprivileged_ = false;
   std::chrono::seconds limit_{60};
+  std::vector<std::pair<std::string, std::string>> env_;
 };
 
 // Why kolva-setup cannot be run as the user without root's rights here ("" when it can): no such

@@ -13,6 +13,7 @@
 
 #include "platform/process.h"
 #include "platform/sound/sound.h"
+#include "platform/ui/dispatcher.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/form.h"
 #include "platform/ui/messagebox.h"
@@ -107,6 +108,7 @@ void WireTranscript() {
 
 void ChooseEventDispatcher() {
   setenv("QT_NO_GLIB", "1", 0);
+  InstallWakeAwareDispatcher();
 }
 
 const PlatformOptions& StartApplication(int& argc, char** argv) {
