@@ -82,6 +82,8 @@ constexpr std::string_view kSetupAfter =
     "  KOLVA_MUTEX_DIR  the folder of the named mutexes when --mutex-dir is not given (else\n"
     "                   $XDG_RUNTIME_DIR/kolva-mutex-UID, else /tmp/kolva-mutex-UID)\n"
     "  DISPLAY          the X display of the windows; a scripted run without --show needs none\n"
+    "  QT_NO_GLIB       unset: the windows run on Qt's own event dispatcher; set empty: on\n"
+    "                   glib's main loop (slower by a system call per progress step)\n"
     "\n"
     "Files:\n"
     "  k_olvaD.000, k_olvaD.dat       the medium's archive: its directory and its chunks\n"
