@@ -112,10 +112,14 @@ TEST_F(MessagePass, QtsTimersFireInTheFirstPassAfterTheirTime) {
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
-  timer.start(40);
+  const auto started = std::chrono::steady_clock::now();
+  timer.start(200);
   ProcessMessages();
-  EXPECT_EQ(fired, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // (A thread held off the processor past the timer's time could not tell "too early".)
+  if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(150)) {
+    EXPECT_EQ(fired, 0);
+  }
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(250));
   ProcessMessages();
   EXPECT_EQ(fired, 1);
 }
