@@ -26,6 +26,8 @@
 #include <QJsonArray>
 
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "installation_scenarios.h"
@@ -37,6 +39,18 @@ namespace kolva::test {
 namespace {
 
 constexpr long long kMoments = KOLVA_CRASH_MOMENTS;  // moments killed in each scenario
+// Each scenario's moments are cut into shards that ctest runs side by side: shard s of kShards
+// takes the moments from kMoments * s / kShards on, up to the next shard's first; each shard makes
+// the uninterrupted run again for its count of file operations.
+constexpr int kShards = 4;
+
+bool InShard(long long moment, int shard) {
+  return moment >= kMoments * shard / kShards && moment < kMoments * (shard + 1) / kShards;
+}
+
+std::string ShardName(int shard) {
+  return "_Shard" + std::to_string(shard);
+}
 // A rule that never fires makes the run count its file operations (the exit event's "faults").
 const char kCountingRule[] = "any:1000000000:5";
 const char kKillNote[] = "kolva: fault kill at ";
@@ -64,10 +78,12 @@ ProgramResult RunKilled(Sandbox& box, const std::vector<std::string>& windows, l
   return RunProgram(call);
 }
 
-class CrashRerun : public ::testing::TestWithParam<int> {};
+// (scenario, shard)
+class CrashRerun : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(CrashRerun, EveryMomentReachesTheDataOfAnUninterruptedRun) {
-  const Scenario& scenario = kScenarios[GetParam()];
+  const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
+  const int shard = std::get<1>(GetParam());
 
   // The uninterrupted run: its data, its file operations and the answers it needs.
   std::vector<std::string> windows = {"Tsetupfrm"};
@@ -91,6 +107,7 @@ TEST_P(CrashRerun, EveryMomentReachesTheDataOfAnUninterruptedRun) {
   // Each moment: killed there, then the installation again over what it left.
   std::map<std::string, int> outcomes;  // what the reruns reached, with how many moments
   for (long long i = 0; i < kMoments; ++i) {
+    if (!InShard(i, shard)) continue;
     const long long n = 1 + i * (operations - 1) / (kMoments - 1);
     Sandbox box;
     scenario.prepare(box);
@@ -113,17 +130,20 @@ TEST_P(CrashRerun, EveryMomentReachesTheDataOfAnUninterruptedRun) {
     ++outcomes[outcome.empty() ? "the clean run's data" : outcome];
   }
 
-  std::cout << scenario.name << ": " << operations << " file operations, " << kMoments
-            << " moments killed\n";
+  std::cout << scenario.name << ": " << operations << " file operations, moments of shard " << shard
+            << " of " << kMoments << " killed\n";
   for (const auto& [outcome, count] : outcomes)
     std::cout << "  " << count << "  " << outcome << "\n";
 }
 
-std::string CaseName(const ::testing::TestParamInfo<int>& info) {
-  return info.param == 0 ? "FirstInstallation" : "UpdateFrom43";
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+  return (std::get<0>(info.param) == 0 ? "FirstInstallation" : "UpdateFrom43") +
+         ShardName(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, CrashRerun, ::testing::Values(0, 1), CaseName);
+INSTANTIATE_TEST_SUITE_P(Runs, CrashRerun,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Range(0, kShards)),
+                         CaseName);
 
 // The killed run takes the preselected set, the club's, or the seed set in the first row, which
 // lacks one of the club's files; the rerun always takes the preselected one.
@@ -132,14 +152,16 @@ struct ClubCrashCase {
   AnswerChoices choices;  // of the killed run
 };
 
-class CrashRerunOverClubData : public ::testing::TestWithParam<int> {};
+// (case, shard)
+class CrashRerunOverClubData : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(CrashRerunOverClubData, EveryMomentKeepsEveryByteOfTheClubsFiles) {
   const ClubCrashCase kCases[] = {
       {"the club's set", {}},
       {"the seed set, then the club's", {{"Tbtabfrm", "Tbtabfrm row 1\nTbtabfrm key Enter\n"}}},
   };
-  const ClubCrashCase& c = kCases[GetParam()];
+  const ClubCrashCase& c = kCases[std::get<0>(GetParam())];
+  const int shard = std::get<1>(GetParam());
   const Scenario& scenario = kClubRestore;
   std::vector<std::string> windows = {"Tsetupfrm"};
   long long operations = 0;
@@ -156,6 +178,7 @@ TEST_P(CrashRerunOverClubData, EveryMomentKeepsEveryByteOfTheClubsFiles) {
 
   std::map<std::string, int> outcomes;
   for (long long i = 0; i < kMoments; ++i) {
+    if (!InShard(i, shard)) continue;
     const long long n = 1 + i * (operations - 1) / (kMoments - 1);
     Sandbox box;
     scenario.prepare(box);
@@ -181,15 +204,18 @@ TEST_P(CrashRerunOverClubData, EveryMomentKeepsEveryByteOfTheClubsFiles) {
                : outcome.empty() ? "every club file kept"
                                  : outcome];
   }
-  std::cout << scenario.name << ", " << c.name << ": " << operations << " file operations, "
-            << kMoments << " moments killed\n";
+  std::cout << scenario.name << ", " << c.name << ": " << operations
+            << " file operations, moments of shard " << shard << " of " << kMoments << " killed\n";
   for (const auto& [outcome, count] : outcomes)
     std::cout << "  " << count << "  " << outcome << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, CrashRerunOverClubData, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == 0 ? "ClubsSet" : "SeedSetThenClubs");
+INSTANTIATE_TEST_SUITE_P(Runs, CrashRerunOverClubData,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Range(0, kShards)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(std::get<0>(info.param) == 0 ? "ClubsSet"
+                                                                           : "SeedSetThenClubs") +
+                                  ShardName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -171,89 +171,101 @@ std::map<std::string, std::string> DataFolder(Sandbox& box) {
 }
 
 struct Case {
+  const char* id;  // the test's name
   const char* name;
   Data data;
   bool unusableMutexDir;    // the second run's mutex folder is a plain file
   Link link = Link::kNone;  // with a link, the second run installs on E
 };
 
-TEST(TwoRunsAtOnce, NeitherCrashesAtMostOneInstallsAndTheDataAreOneRunsData) {
-  const Case kCases[] = {
-      {"first installation", Data::kFirstInstallation, false},
-      {"update from 4.3", Data::kUpdateFrom43, false},
-      {"first installation, one mutex folder unusable", Data::kFirstInstallation, true},
-      {"update from 4.3, one mutex folder unusable", Data::kUpdateFrom43, true},
-      {"first installation, E:\\WKOLVAD a link to C's", Data::kFirstInstallation, false,
-       Link::kProductFolder},
-      {"first installation, E:\\WKOLVAD\\MIT a link to C's", Data::kFirstInstallation, false,
-       Link::kDataFolder},
-      {"update from 4.3, E:\\WKOLVAD a link to C's", Data::kUpdateFrom43, false,
-       Link::kProductFolder},
-      {"update from 4.3, E:\\WKOLVAD\\MIT a link to C's", Data::kUpdateFrom43, false,
-       Link::kDataFolder},
-  };
-  std::map<Data, std::map<std::string, std::string>> single, singleData;
-  for (Data data : {Data::kFirstInstallation, Data::kUpdateFrom43}) {
+const Case kRaceCases[] = {
+    {"FirstInstallation", "first installation", Data::kFirstInstallation, false},
+    {"UpdateFrom43", "update from 4.3", Data::kUpdateFrom43, false},
+    {"FirstInstallation_MutexFolderUnusable", "first installation, one mutex folder unusable",
+     Data::kFirstInstallation, true},
+    {"UpdateFrom43_MutexFolderUnusable", "update from 4.3, one mutex folder unusable",
+     Data::kUpdateFrom43, true},
+    {"FirstInstallation_ProductFolderLinked", "first installation, E:\\WKOLVAD a link to C's",
+     Data::kFirstInstallation, false, Link::kProductFolder},
+    {"FirstInstallation_DataFolderLinked", "first installation, E:\\WKOLVAD\\MIT a link to C's",
+     Data::kFirstInstallation, false, Link::kDataFolder},
+    {"UpdateFrom43_ProductFolderLinked", "update from 4.3, E:\\WKOLVAD a link to C's",
+     Data::kUpdateFrom43, false, Link::kProductFolder},
+    {"UpdateFrom43_DataFolderLinked", "update from 4.3, E:\\WKOLVAD\\MIT a link to C's",
+     Data::kUpdateFrom43, false, Link::kDataFolder},
+};
+
+// One case of the races each: the cases run side by side.
+class TwoRunsAtOnceRaces : public ::testing::TestWithParam<int> {};
+
+TEST_P(TwoRunsAtOnceRaces, NeitherCrashesAtMostOneInstallsAndTheDataAreOneRunsData) {
+  const Case& c = kRaceCases[GetParam()];
+  std::map<std::string, std::string> single, singleData;  // of one run alone
+  {
     Sandbox box;
-    Prepare(box, data);
+    Prepare(box, c.data);
     ScriptedRun r = RunIn(box, "single", box.MutexDir());
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(ShowedClosing(r));
-    single[data] = Files(box.Root() + "/drives");
-    singleData[data] = DataFolder(box);
+    single = Files(box.Root() + "/drives");
+    singleData = DataFolder(box);
   }
 
   int refused = 0, races = 0;
-  for (const Case& c : kCases) {
-    const char driveB = c.link == Link::kNone ? 'C' : 'E';
-    for (int offset : Offsets(c.link)) {
-      SCOPED_TRACE(std::string(c.name) + ", second run " + std::to_string(offset) + " ms later");
-      Sandbox box;
-      Prepare(box, c.data, c.link);
-      std::string mutexB = box.Root() + "/mutex-b";
-      if (c.unusableMutexDir)
-        WriteHostFile(mutexB, "");
-      else
-        fs::create_directories(mutexB);
+  const char driveB = c.link == Link::kNone ? 'C' : 'E';
+  for (int offset : Offsets(c.link)) {
+    SCOPED_TRACE(std::string(c.name) + ", second run " + std::to_string(offset) + " ms later");
+    Sandbox box;
+    Prepare(box, c.data, c.link);
+    std::string mutexB = box.Root() + "/mutex-b";
+    if (c.unusableMutexDir)
+      WriteHostFile(mutexB, "");
+    else
+      fs::create_directories(mutexB);
 
-      ScriptedRun a, b;
-      std::thread first([&] { a = RunIn(box, "a", box.MutexDir(), ScriptFor('C', c.link)); });
-      std::this_thread::sleep_for(std::chrono::milliseconds(offset));
-      std::thread second([&] { b = RunIn(box, "b", mutexB, ScriptFor(driveB, c.link)); });
-      first.join();
-      second.join();
+    ScriptedRun a, b;
+    std::thread first([&] { a = RunIn(box, "a", box.MutexDir(), ScriptFor('C', c.link)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(offset));
+    std::thread second([&] { b = RunIn(box, "b", mutexB, ScriptFor(driveB, c.link)); });
+    first.join();
+    second.join();
 
-      for (auto [r, drive] : {std::pair{&a, 'C'}, std::pair{&b, driveB}}) {
-        EXPECT_TRUE(r->status == 0 || r->status == 3) << r->status << "\n" << r->err;
-        EXPECT_EQ(r->err.find("Sanitizer"), std::string::npos) << r->err;
-        EXPECT_TRUE((r->status == 0 && ShowedClosing(*r)) || Refused(*r, drive))
-            << "run on " << drive << ": status " << r->status << ", " << r->events().size()
-            << " events, told " << ::testing::PrintToString(r->Messages()) << "\n"
-            << r->err;
-      }
-      // Both may complete only one after the other: the later one then finds the data done.
-      EXPECT_FALSE(WorkedOnData(a) && WorkedOnData(b));
-      // A run that closed with the information left the data of a single run, wherever the other
-      // run wrote.
-      if (ShowedClosing(a) || ShowedClosing(b)) {
-        EXPECT_TRUE(singleData[c.data] == DataFolder(box))
-            << "the data folder after the closing information holds " << DataFolder(box).size()
-            << " files"
-            << (DataFolder(box).count("STAMM.DAT") || DataFolder(box).count("stamm.dat")
-                    ? ""
-                    : ", no master record");
-      }
-      if (c.link == Link::kNone) {
-        EXPECT_TRUE(single[c.data] == Files(box.Root() + "/drives"));
-      }
-      ++races;
-      refused += Refused(a) + Refused(b, driveB);
+    for (auto [r, drive] : {std::pair{&a, 'C'}, std::pair{&b, driveB}}) {
+      EXPECT_TRUE(r->status == 0 || r->status == 3) << r->status << "\n" << r->err;
+      EXPECT_EQ(r->err.find("Sanitizer"), std::string::npos) << r->err;
+      EXPECT_TRUE((r->status == 0 && ShowedClosing(*r)) || Refused(*r, drive))
+          << "run on " << drive << ": status " << r->status << ", " << r->events().size()
+          << " events, told " << ::testing::PrintToString(r->Messages()) << "\n"
+          << r->err;
     }
+    // Both may complete only one after the other: the later one then finds the data done.
+    EXPECT_FALSE(WorkedOnData(a) && WorkedOnData(b));
+    // A run that closed with the information left the data of a single run, wherever the other
+    // run wrote.
+    if (ShowedClosing(a) || ShowedClosing(b)) {
+      EXPECT_TRUE(singleData == DataFolder(box))
+          << "the data folder after the closing information holds " << DataFolder(box).size()
+          << " files"
+          << (DataFolder(box).count("STAMM.DAT") || DataFolder(box).count("stamm.dat")
+                  ? ""
+                  : ", no master record");
+    }
+    if (c.link == Link::kNone) {
+      EXPECT_TRUE(single == Files(box.Root() + "/drives"));
+    }
+    ++races;
+    refused += Refused(a) + Refused(b, driveB);
   }
   // How often the runs met at the drive check (the others ran one after the other); the outcome
   // of each race is judged above whichever way it went.
-  std::cout << refused << " of " << races << " races ended in a refusal\n";
+  std::cout << c.name << ": " << refused << " of " << races << " races ended in a refusal\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoRunsAtOnceRaces,
+                         ::testing::Range(0, static_cast<int>(std::size(kRaceCases))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(kRaceCases[info.param].id);
+                         });
 
 // The refusal itself, with a script that fits it: another installation holds the drive (here a
 // program holding the drive root's lock, as a running setup does from its drive check on). The box
