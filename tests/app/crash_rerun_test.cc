@@ -26,6 +26,7 @@
 #include <QJsonArray>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -50,6 +51,14 @@ bool InShard(long long moment, int shard) {
 
 std::string ShardName(int shard) {
   return "_Shard" + std::to_string(shard);
+}
+
+// The operations a shard kills at: its moments, spread evenly over a clean run's `operations`.
+std::vector<long long> MomentsOf(long long operations, int shard) {
+  std::vector<long long> at;
+  for (long long i = 0; i < kMoments; ++i)
+    if (InShard(i, shard)) at.push_back(1 + i * (operations - 1) / (kMoments - 1));
+  return at;
 }
 // A rule that never fires makes the run count its file operations (the exit event's "faults").
 const char kCountingRule[] = "any:1000000000:5";
@@ -76,6 +85,15 @@ ProgramResult RunKilled(Sandbox& box, const std::vector<std::string>& windows, l
   call.workDir = box.Medium();
   call.env = {{"QT_QPA_PLATFORM", "offscreen"}};
   return RunProgram(call);
+}
+
+// Where the fault layer killed the run (the rest of its note's line), or nothing when the run was
+// not killed by it.
+std::optional<std::string> KilledAt(const ProgramResult& killed) {
+  auto note = killed.err.find(kKillNote);
+  if (killed.status != 128 + 9 || note == std::string::npos) return std::nullopt;
+  std::string at = killed.err.substr(note + sizeof kKillNote - 1);
+  return at.substr(0, at.find('\n'));
 }
 
 // (scenario, shard)
@@ -106,22 +124,17 @@ TEST_P(CrashRerun, EveryMomentReachesTheDataOfAnUninterruptedRun) {
 
   // Each moment: killed there, then the installation again over what it left.
   std::map<std::string, int> outcomes;  // what the reruns reached, with how many moments
-  for (long long i = 0; i < kMoments; ++i) {
-    if (!InShard(i, shard)) continue;
-    const long long n = 1 + i * (operations - 1) / (kMoments - 1);
+  for (long long n : MomentsOf(operations, shard)) {
     Sandbox box;
     scenario.prepare(box);
     // Up to the moment the run is the uninterrupted one: the same answers take it there.
     ProgramResult killed = RunKilled(box, windows, n);
-    auto note = killed.err.find(kKillNote);
-    ASSERT_TRUE(killed.status == 128 + 9 && note != std::string::npos)
-        << scenario.name << ": the run ended before operation " << n << " with status "
-        << killed.status << "\n"
-        << killed.err;
-    std::string at = killed.err.substr(note + sizeof kKillNote - 1);
-    at = at.substr(0, at.find('\n'));
+    std::optional<std::string> at = KilledAt(killed);
+    ASSERT_TRUE(at) << scenario.name << ": the run ended before operation " << n << " with status "
+                    << killed.status << "\n"
+                    << killed.err;
     std::string moment = std::string(scenario.name) + ": killed before operation " +
-                         std::to_string(n) + " of " + std::to_string(operations) + " (" + at + ")";
+                         std::to_string(n) + " of " + std::to_string(operations) + " (" + *at + ")";
 
     std::vector<std::string> rerunWindows = windows;
     AnsweredRun rerun = RunInBox(box, rerunWindows);
@@ -177,21 +190,16 @@ TEST_P(CrashRerunOverClubData, EveryMomentKeepsEveryByteOfTheClubsFiles) {
   ASSERT_GE(operations, kMoments);
 
   std::map<std::string, int> outcomes;
-  for (long long i = 0; i < kMoments; ++i) {
-    if (!InShard(i, shard)) continue;
-    const long long n = 1 + i * (operations - 1) / (kMoments - 1);
+  for (long long n : MomentsOf(operations, shard)) {
     Sandbox box;
     scenario.prepare(box);
     ProgramResult killed = RunKilled(box, windows, n, c.choices);
-    auto note = killed.err.find(kKillNote);
-    ASSERT_TRUE(killed.status == 128 + 9 && note != std::string::npos)
-        << scenario.name << ": the run ended before operation " << n << " with status "
-        << killed.status << "\n"
-        << killed.err;
-    std::string at = killed.err.substr(note + sizeof kKillNote - 1);
-    at = at.substr(0, at.find('\n'));
+    std::optional<std::string> at = KilledAt(killed);
+    ASSERT_TRUE(at) << scenario.name << ": the run ended before operation " << n << " with status "
+                    << killed.status << "\n"
+                    << killed.err;
     std::string moment = std::string(scenario.name) + ", " + c.name + ": killed before operation " +
-                         std::to_string(n) + " of " + std::to_string(operations) + " (" + at + ")";
+                         std::to_string(n) + " of " + std::to_string(operations) + " (" + *at + ")";
     const std::string drives = box.Root() + "/drives";
     std::string lost = ClubFileLost(drives);
     EXPECT_EQ(lost, "") << moment;
