@@ -88,19 +88,20 @@ TEST_F(UnreadableFolder, ASearchFailsWithTheFoldersErrorNeverNothingFound) {
 
 TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile) {
   // Each operation returns its pending code (or 250 + n for a wrong outcome beside it).
+  auto openOf = [](const char* path) {
+    return [path] {
+      File f;
+      FileOpenForReading(f, path, 8);
+      return IoResult();
+    };
+  };
   struct Case {
     const char* what;
     mode_t mode;
     std::function<int()> op;
     int want;
   } cases[] = {
-      {"open in another case", 0311,
-       [] {
-         File f;
-         FileOpenForReading(f, "C:\\SHUT\\STAMM.DAT", 8);
-         return IoResult();
-       },
-       5},
+      {"open in another case", 0311, openOf("C:\\SHUT\\STAMM.DAT"), 5},
       {"open of the exact spelling", 0311,
        [] {
          File f;
@@ -112,20 +113,8 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          return std::string(rec) == "abcdefgh" ? 0 : 251;
        },
        0},
-      {"open of a name that is not there", 0311,
-       [] {
-         File f;
-         FileOpenForReading(f, "C:\\SHUT\\none.dat", 8);
-         return IoResult();
-       },
-       5},
-      {"open through a folder in another case", 0311,
-       [] {
-         File f;
-         FileOpenForReading(f, "C:\\SHUT\\SUB\\inner.dat", 8);
-         return IoResult();
-       },
-       5},
+      {"open of a name that is not there", 0311, openOf("C:\\SHUT\\none.dat"), 5},
+      {"open through a folder in another case", 0311, openOf("C:\\SHUT\\SUB\\inner.dat"), 5},
       {"open through the folder's exact spelling", 0311,
        [] {
          File f;
@@ -175,13 +164,7 @@ TEST_F(UnreadableFolder, ANameTheFolderCannotShowFailsWithItsErrorNotNoSuchFile)
          return IoResult();
        },
        5},
-      {"a folder that cannot be entered", 0600,
-       [] {
-         File f;
-         FileOpenForReading(f, "C:\\SHUT\\stamm.dat", 8);
-         return IoResult();
-       },
-       5},
+      {"a folder that cannot be entered", 0600, openOf("C:\\SHUT\\stamm.dat"), 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
