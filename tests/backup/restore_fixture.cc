@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
+#include "backup/restore.h"
 #include "backup/setchooser.h"
 #include "conversion/masterrecord.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "shared/catalogue.h"
@@ -168,6 +170,16 @@ std::string RestoreRun::DataFile(const std::string& name) const {
 
 bool RestoreRun::DataFileExists(const std::string& name) const {
   return std::filesystem::exists(drives.Host('c', "WKOLVAD/MIT/" + name));
+}
+
+bool RestoreRun::RestoreWithFaults(std::initializer_list<const char*> rules) {
+  ClearFaults();
+  for (const char* rule : rules)
+    if (*rule && !AddFault(rule, nullptr)) return false;
+  shown.clear();
+  RestoreBackup();
+  ClearFaults();
+  return true;
 }
 
 }  // namespace kolva::test

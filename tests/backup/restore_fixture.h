@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class RestoreRun : public ::testing::Test {
   // Host bytes of a file of the data folder \WKOLVAD\MIT on drive C ("" when missing).
   std::string DataFile(const std::string& name) const;
   bool DataFileExists(const std::string& name) const;
+  // One restore with the fault rules in force ("" is none), cleared after it; what the user saw
+  // is cleared before it. False, with no restore, when a rule is not understood.
+  bool RestoreWithFaults(std::initializer_list<const char*> rules);
 
   // What the user answers, in order: "ok" (confirm), "cancel", "yes", "no", "row N" (choose row N
   // in the viewer), "enter" (choose the current row), "esc" (leave the viewer), "drive X" (the

@@ -14,7 +14,6 @@
 #include "backup/restore.h"
 #include "backup/setblock.h"
 #include "backup/setchooser.h"
-#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/own_files.h"
@@ -186,11 +185,7 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    ClearFaults();
-    ASSERT_TRUE(AddFault(c.fault, nullptr));
-    shown.clear();
-
-    RestoreBackup();
+    ASSERT_TRUE(RestoreWithFaults({c.fault}));
 
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(shown, std::vector<std::string>{kFailed});
@@ -206,7 +201,6 @@ TEST_F(Restore, FailureMidwayKeepsWhatWasRestoredAndDeletesTheMasterRecord) {
     std::filesystem::remove_all(drives.Host('c', "WKOLVAD/MIT"));
     std::filesystem::create_directories(drives.Host('c', "WKOLVAD/MIT"));
   }
-  ClearFaults();
 }
 
 // A program outside the system cuts the set data file while the restore reads it (at a progress
@@ -487,15 +481,8 @@ TEST_F(Restore, EveryFileTheSetWouldReplaceIsKeptWhateverTheSearchSays) {
     for (const auto& [name, bytes] : c.club) drives.Put('c', "WKOLVAD/MIT/" + name, bytes);
     // Files this process wrote and the test removed may come back under the same identity.
     ForgetOwnFiles();
-    ClearFaults();
-    if (*c.fault) {
-      ASSERT_TRUE(AddFault(c.fault, nullptr));
-    }
-    shown.clear();
     answers = {"enter"};
-
-    RestoreBackup();
-    ClearFaults();
+    ASSERT_TRUE(RestoreWithFaults({c.fault}));
 
     EXPECT_TRUE(RunOk);
     // The single set was asked for: the search alone would have found an empty folder.
@@ -525,13 +512,8 @@ TEST_F(Restore, AFailureOverTheClubsDataPutsItBack) {
   for (const char* fault : {"create@*\\MIT\\SMALL.DAT:1:5", "write@*\\MIT\\KONTO.DAT:2:101",
                             "rename@*\\MIT\\STAMM.DAT:1:32"}) {
     SCOPED_TRACE(fault);
-    ClearFaults();
-    ASSERT_TRUE(AddFault(fault, nullptr));
-    shown.clear();
     answers = {"enter"};
-
-    RestoreBackup();
-    ClearFaults();
+    ASSERT_TRUE(RestoreWithFaults({fault}));
 
     EXPECT_FALSE(RunOk);
     EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kFailed}));
@@ -539,12 +521,9 @@ TEST_F(Restore, AFailureOverTheClubsDataPutsItBack) {
   }
 
   // The club's members cannot be moved back: they stay aside, and the folder is named.
-  ASSERT_TRUE(AddFault("create@*\\MIT\\SMALL.DAT:1:5", nullptr));
-  ASSERT_TRUE(AddFault("rename@*\\MITALT.001\\mitdat.dat:2:5", nullptr));
-  shown.clear();
   answers = {"enter"};
-  RestoreBackup();
-  ClearFaults();
+  ASSERT_TRUE(
+      RestoreWithFaults({"create@*\\MIT\\SMALL.DAT:1:5", "rename@*\\MITALT.001\\mitdat.dat:2:5"}));
   EXPECT_FALSE(RunOk);
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "viewer", kFailed,
@@ -633,10 +612,7 @@ TEST_F(Restore, DataThatCannotBeKeptStayWhereTheyWere) {
   drives.Put('c', "WKOLVAD/MIT/MITDAT.DAT", "club members");
   drives.Put('c', "WKOLVAD/MIT/SMALL.DAT", "club small");
   const auto before = DataFolderOf(drives);
-  ASSERT_TRUE(AddFault("rename@*\\MITALT.001\\SMALL.DAT:1:5", nullptr));
-
-  RestoreBackup();
-  ClearFaults();
+  ASSERT_TRUE(RestoreWithFaults({"rename@*\\MITALT.001\\SMALL.DAT:1:5"}));
 
   EXPECT_FALSE(RunOk);
   EXPECT_EQ(shown, (std::vector<std::string>{"viewer", kFailed}));
