@@ -24,9 +24,9 @@ inline constexpr int kBadOptions = 2;
 const PlatformOptions& StartApplication(int& argc, char** argv);
 
 // Before the application object exists: Qt's own event dispatcher instead of glib's, unless the
-// user's environment names one (QT_NO_GLIB set, even empty, stands). A restore's progress step
-// passes the window messages once per record, and Qt's dispatcher makes that pass with a
-// fraction of the work of a glib main-loop iteration; nothing of the windows depends on glib.
+// user's environment names one (QT_NO_GLIB set, even empty, stands), behind the front that ends a
+// pass with nothing pending at once (dispatcher.h). A restore's progress step passes the window
+// messages once per record; nothing of the windows depends on glib.
 void ChooseEventDispatcher();
 
 // Shows the main window, runs the message loop until it is closed and ends the process with 0.

@@ -5,8 +5,6 @@
 #include <qpa/qplatformintegration.h>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -117,12 +115,11 @@ void WakeAwareDispatcher::closingDown() {
   if (QAbstractEventDispatcher* p = platform_.load(std::memory_order_acquire)) p->closingDown();
 }
 
-WakeAwareDispatcher* InstallWakeAwareDispatcher() {
+void InstallWakeAwareDispatcher() {
   const char* noGlib = std::getenv("QT_NO_GLIB");
-  if (!noGlib || !*noGlib) return nullptr;
-  auto* front = new WakeAwareDispatcher;  // owned by the application object from its creation on
-  QCoreApplication::setEventDispatcher(front);
-  return front;
+  if (!noGlib || !*noGlib) return;
+  // Owned by the application object from its creation on.
+  QCoreApplication::setEventDispatcher(new WakeAwareDispatcher);
 }
 
 }  // namespace kolva::ui

@@ -15,6 +15,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace kolva::ui {
@@ -58,8 +59,7 @@ class WakeAwareDispatcher : public QAbstractEventDispatcher {
 };
 
 // Installs the front as the window thread's dispatcher when Qt's Unix dispatcher is the one in
-// use (QT_NO_GLIB set and not empty); call before the application object is created. Returns the
-// front, or null when glib's dispatcher is in use.
-WakeAwareDispatcher* InstallWakeAwareDispatcher();
+// use (QT_NO_GLIB set and not empty); call before the application object is created.
+void InstallWakeAwareDispatcher();
 
 }  // namespace kolva::ui
