@@ -1,9 +1,9 @@
-// kolva-tool inspect: dispatches to the inspector of each file kind (inspect.h).
+// kolva-tool inspect: dispatches to the inspector of each file kind (examine.h).
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "examine.h"
 #include "tool.h"
 
 namespace kolva::tool {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "examine.h"
 #include "shared/catalogue_check.h"
 #include "shared/catalogue_file.h"
 #include "tool.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "conversion/keyed_check.h"
-#include "inspect.h"
+#include "examine.h"
 #include "tool.h"
 
 namespace kolva::tool {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "examine.h"
 #include "payload/archive.h"
 #include "payload/archive_check.h"
 #include "platform/cp1252.h"

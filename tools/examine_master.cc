@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conversion/masterrecord.h"
-#include "inspect.h"
+#include "examine.h"
 #include "platform/cp1252.h"
 #include "tool.h"
 
